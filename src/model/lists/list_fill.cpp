@@ -824,6 +824,9 @@ struct FillWay {
     // one of firstRowsByLeadingTerms does where the ties of its last value reach into the page, and one of
     // firstEmptyRowsByWalkedTerm where fewer empty ones lie along its walk; with the same values.
     QStringList firstPageAgainQueries = {};
+    // Where given, the statement that goes before those, made only once the first comes short, as it asks the engine
+    // a plan of its own; empty where none fits then.
+    std::function<QString()> firstPageAgainFirst = {};
     // The rest is read only once the first page is in, which it would share the engine with.
     bool restAfterFirstPage = false;
     // A search's page of its own, unless its index gives so few records that the engine sorts them all as soon as it
@@ -952,21 +955,27 @@ QStringList textFirstPagesAgain(const ListFill& fill, const QString& select, con
 // or one that would read the rows up to the value of the last (`firstPageNamed`), each where the one before came
 // short, and then those of textFirstPagesAgain: along the index of the text's column, where one walks it, and along
 // that of the order's next column, as the names, among the empty ones, where many are, as of a choice added to the
-// layout after its records were stored. Empty where neither is walked.
+// layout after its records were stored. Empty where neither is walked. Where the first is along the text's index,
+// the second is made only once that one comes short (`amongEmptyOnesLater`): the plan of the names' walk that it
+// asks is of no use to the many fills whose page the text's index gives whole.
 QStringList textAlongIndexes(Database& connection, const ListFill& fill, const QString& select, bool firstPageNamed,
-                             const QString& firstPage)
+                             const QString& firstPage, std::function<QString()>& amongEmptyOnesLater)
 {
     if (!fill.sortedByKeptSortFirst || fill.keptOnServer || (firstPageNamed && fill.boundedFrom.isEmpty()))
         return {};
     const QString order = completeOrder(fill.order);
-    QStringList pages;
     const QString walk = walkAlongTheIndexOf(fill.from, order);
-    if (!walk.isEmpty() && !connection.SortsEveryRow(walk))
-        pages << firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone);
-    if (const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order, pages.isEmpty());
-        !amongEmptyOnes.isEmpty())
-        pages << amongEmptyOnes;
-    return pages.isEmpty() ? pages : pages + textFirstPagesAgain(fill, select, firstPage);
+    if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
+        amongEmptyOnesLater = [fill, select, order] {
+            return imDB::imDatabase ? emptyOnesAlongTheNextIndex(imDB::connection(), fill, select, order, false)
+                                    : QString();
+        };
+        return QStringList{firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone)} +
+               textFirstPagesAgain(fill, select, firstPage);
+    }
+    const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order);
+    return amongEmptyOnes.isEmpty() ? QStringList()
+                                    : QStringList{amongEmptyOnes} + textFirstPagesAgain(fill, select, firstPage);
 }
 
 // Where the reader puts the rest in the list's order: the first page of a kept sort of a shown column is found by the
@@ -990,7 +999,9 @@ bool chooseAKeptSortsFirstPage(FillWay& way, Database& connection, const ListFil
                                bool firstPageNamed, bool firstPageWalked, const QString& firstPage)
 {
     using enum FillWay::FirstPage;
-    if (QStringList alongIndexes = textAlongIndexes(connection, fill, select, firstPageNamed, firstPage);
+    std::function<QString()> amongEmptyOnesLater;
+    if (QStringList alongIndexes =
+            textAlongIndexes(connection, fill, select, firstPageNamed, firstPage, amongEmptyOnesLater);
         !alongIndexes.isEmpty()) {
         // Read on a reader of its own, as every other first page by the kept text, and the rest once it is in: the
         // server's sort of every row for the rest, begun beside it, made the page's statement take 6 to 19 ms on the
@@ -998,6 +1009,7 @@ bool chooseAKeptSortsFirstPage(FillWay& way, Database& connection, const ListFil
         way.firstPage = ownReader;
         way.firstPageQuery = alongIndexes.takeFirst();
         way.firstPageAgainQueries = alongIndexes;
+        way.firstPageAgainFirst = amongEmptyOnesLater;
         way.restAfterFirstPage = true;
     } else if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
         // A scan that sorts the few rows up to the value: not on the window's thread.
@@ -1162,10 +1174,11 @@ InListOrder inListOrderOf(const KeptColumn& kept, const ListFill& fill, const QS
 // its keys; the first page of a reader of its own, read again where it comes short; and the rest.
 struct PagesOfTheFill {
     // The read of the first page where it has one of its own, and the statements that read it again, one after the
-    // other, where it comes short.
+    // other, where it comes short, the first of them made only then where `againFirst` is given.
     struct FirstPageRead {
         Feed feed;
         QStringList again;
+        std::function<QString()> againFirst;
     };
     struct Reads {
         std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
@@ -1244,6 +1257,9 @@ struct PagesOfTheFill {
                 break;
             reader->cut(*firstPage->feed);
             // Its rows are the list's first ones, which the page read again gives first as well.
+            if (list->arrivedRowCount() < kFirstPageRows && firstPage->againFirst)
+                if (const QString made = std::exchange(firstPage->againFirst, {})(); !made.isEmpty())
+                    firstPage->again.prepend(made);
             if (list->arrivedRowCount() < kFirstPageRows && !firstPage->again.isEmpty() && imDB::imDatabase) {
                 firstPage->feed = readFirstPage(firstPage->again.takeFirst());
                 continue;
@@ -1297,7 +1313,8 @@ PagesOfTheFill beginReads(imListbox& list, const ListFill& fill, Database& conne
                         pagesCome);
     };
     if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
-        *pages.firstPage = {pages.readFirstPage(way.firstPageQuery), way.firstPageAgainQueries};
+        *pages.firstPage = {pages.readFirstPage(way.firstPageQuery), way.firstPageAgainQueries,
+                            way.firstPageAgainFirst};
     pages.firstPageTaken = std::make_shared<bool>(!pages.firstPage->feed);
     const KeptColumn kept = keptColumnOf(list, fill);
     const InListOrder inListOrder = inListOrderOf(kept, fill, sortedHere);

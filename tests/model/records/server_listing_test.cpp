@@ -10,6 +10,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_columns.h"
+#include "model/lists/list_order.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
@@ -606,11 +607,15 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         // Whether the fill looked at the first rows of the names' index for empty ones, and how many rows had come
         // when the read of the rest began.
         bool probed = false;
+        // Whether the plan of the walk along the names' index was asked.
+        bool namesWalkPlanned = false;
         qsizetype restBeganAt = -1;
         imDB::connection().BeforeStatement = [&](const QString& sql) {
             if (sql.startsWith("SELECT ") && sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
                 pages << sql;
             probed = probed || sql.startsWith("SELECT COUNT(*) FROM (SELECT id FROM ");
+            namesWalkPlanned = namesWalkPlanned || (sql.startsWith("EXPLAIN SELECT LastName FROM ") &&
+                                                    sql.endsWith(QString(" LIMIT %1, 1").arg(lists::kRowsWalked - 1)));
             if (restBeganAt < 0 && sql.contains(",id,Linkbox FROM im_") && !sql.contains(" LIMIT "))
                 restBeganAt = list()->arrivedRowCount();
         };
@@ -620,6 +625,7 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
                 idsOnceFilled();
             pages.clear();
             probed = false;
+            namesWalkPlanned = false;
             restBeganAt = -1;
             lists::clickHeader(list(), each.column);
         }
@@ -640,10 +646,11 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             EXPECT_FALSE(pages.first().contains("CASE WHEN ")) << each.what;
         }
         // A page along the column's index is read alone, and the empty ones along the names' index only where it
-        // came short.
+        // came short: only then is that walk's plan asked.
         if (each.reads.front() == alongTheIndex) {
             EXPECT_FALSE(probed) << each.what;
             EXPECT_EQ(restBeganAt, kFirstPageRows) << each.what;
+            EXPECT_EQ(namesWalkPlanned, each.reads.size() > 1 && !each.descending) << each.what;
         }
         // Each page read by itself is the list's first rows, all but the last short of a page.
         for (qsizetype at = 0; at < pages.size(); ++at) {
