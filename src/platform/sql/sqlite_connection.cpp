@@ -106,9 +106,7 @@ constexpr qint64 kLogCounts = qint64(1) << 32;
 // has open: a map of our own would open the index for a connection that does not read it, and keep its lock.
 std::optional<quint32> commitsInLogOf(const Engine& engine, sqlite3* handle, const QByteArray& header)
 {
-    constexpr char kWriteAheadLog = 2;
-    if (header.size() < kFileHeaderSize || header[kWriteVersion] != kWriteAheadLog ||
-        header[kReadVersion] != kWriteAheadLog)
+    if (!writeAheadLogIn(header))
         return std::nullopt;
     sqlite3_file* file = nullptr;
     sqlite3_file* log = nullptr;
@@ -165,6 +163,13 @@ std::optional<qint64> changeCounterIn(const QByteArray& header)
         header[kWriteVersion] != 1 || header[kReadVersion] != 1)
         return std::nullopt;
     return qFromBigEndian<quint32>(header.constData() + kCounter);
+}
+
+bool writeAheadLogIn(const QByteArray& header)
+{
+    constexpr char kWriteAheadLog = 2;
+    return header.size() >= kFileHeaderSize && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           header[kWriteVersion] == kWriteAheadLog && header[kReadVersion] == kWriteAheadLog;
 }
 
 std::optional<qint64> Connection::commitCount() const

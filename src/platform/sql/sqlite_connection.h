@@ -284,6 +284,8 @@ constexpr int kFileHeaderSize = 100;
 // nothing: a file whose journal is a write-ahead log counts its commits there, and an encrypted file's header is not
 // plain.
 std::optional<qint64> changeCounterIn(const QByteArray& header);
+// Whether the file of that header has a write-ahead log for its journal.
+bool writeAheadLogIn(const QByteArray& header);
 // Whether a commit of a connection of this process that counts its commits (Options::countsCommits) raised the count
 // of the file of `path` (Connection::commitCount) from `counter`: each commit that changed the file is counted as it
 // begins, under the file's write lock, and let go where it fails. One that has begun and not yet ended is waited for.

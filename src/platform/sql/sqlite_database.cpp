@@ -15,10 +15,14 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -874,6 +878,60 @@ std::optional<qint64> SQLiteDatabase::CommitCount() const
     if (!DatabaseFile || !IsConnected())
         return std::nullopt;
     return connection().commitCount();
+}
+
+namespace {
+
+constexpr qint64 kNanosecondsPerSecond = 1'000'000'000;
+
+// The time of the file's last change in nanoseconds, or none where it cannot be read.
+std::optional<qint64> modifiedAt(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.st_mtim.tv_sec) * kNanosecondsPerSecond + status.st_mtim.tv_nsec;
+}
+
+// Gives the file `time` for the time of its last change, or the system's time now where none is given.
+bool setModifiedAt(const QString& path, std::optional<qint64> time)
+{
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        time ? timespec{time_t(*time / kNanosecondsPerSecond), long(*time % kNanosecondsPerSecond)}
+             : timespec{0, UTIME_NOW}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+std::optional<qint64> SQLiteDatabase::RestingTime() const
+{
+    if (!DatabaseFile || !IsConnected() || !sql::writeAheadLogIn(connection().firstBytes(sql::kFileHeaderSize)))
+        return std::nullopt;
+    // The log first: a commit after this look that reaches the file by a copy of the log changes the time read next.
+    struct stat log {};
+    const bool logThere = ::stat(QFile::encodeName(path() + "-wal").constData(), &log) == 0;
+    if (logThere ? log.st_size > 0 : errno != ENOENT)
+        return std::nullopt;
+    return modifiedAt(path());
+}
+
+bool SQLiteDatabase::LeaveAt(qint64 time, qint64 commits)
+{
+    if (!DatabaseFile || !IsConnected() || InTransaction() || time <= 0)
+        return false;
+    // Where another connection reads from the log, it is not emptied: busy, and the frames left in it.
+    const auto copied = SelectSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (copied->AfterLastRow() || copied->ColumnAt(0).IntegerValue() != 0 || !RestingTime() ||
+        !setModifiedAt(path(), time))
+        return false;
+    // Read after the time was set: a commit before that, which another program may also have copied into the file
+    // since, is found, and a later one reaches the file only by a later copy.
+    if (CommitCount() == commits && modifiedAt(path()) == time)
+        return true;
+    setModifiedAt(path(), std::nullopt);
+    return false;
 }
 
 bool SQLiteDatabase::OwnCommitRaisedCounterFrom(qint64 counter) const

@@ -150,6 +150,18 @@ public:
     // the header's change counter, or with a write-ahead log the count of its index, which lasts only while a
     // connection has the file open and is not kept. None where neither tells, nor for a database in memory.
     std::optional<qint64> CommitCount() const;
+    // A file whose journal is a write-ahead log tells no commit in its header, and the count of its log's index lasts
+    // only while the file is open: what tells a login that nobody wrote to the file since the program left it is the
+    // time of its last change, which the program set as it left to one that no write gives (LeaveAt), beside a log
+    // that holds nothing. That time, in nanoseconds, where the journal is a write-ahead log and no log or an empty one
+    // lies beside the file; none otherwise, as for a rollback journal, an encrypted file or a database in memory.
+    std::optional<qint64> RestingTime() const;
+    // Copies the write-ahead log into the file and empties it, without waiting for another connection's locks, and
+    // then gives the file `time` for the time of its last change, where no commit came since the one that took the
+    // count of commits (CommitCount) to `commits`: any later copy of a log into the file, and any other write, is
+    // stamped with the system's time. False where the log could not be emptied, the time not set, or another commit
+    // came, and the file then keeps a time of the system's. Not inside a transaction.
+    bool LeaveAt(qint64 time, qint64 commits);
     // The program's own connection to the file of its session, as its filings' and its writer's behind the window,
     // whose commits are counted, under the file's write lock as each begins; set before the connection is made.
     bool CountsOwnCommits = false;

@@ -11,6 +11,8 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -1389,6 +1391,78 @@ TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedWhileTheProgramWasClo
         EXPECT_THAT(searchTerm("%gnu" + name + "%").toStdString(), HasSubstr("rowid IN"));
         EXPECT_EQ(found(searchTerm("%gnu" + name + "%")), scanned("%gnu" + name + "%"));
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    }
+}
+
+// A file whose journal another program made a write-ahead log tells no commit in its header: the time of its last
+// change, which the program's close gave it, and a log that holds nothing tell the next login that nobody wrote since,
+// and a long table's index then answers at once, as in a file with a rollback journal. A write of another program's in
+// between is found by the first search however it reached the file: with the triggers off, copied into the file from
+// a log that it kept, from one that was deleted after that, left in the log by a program that ended without closing
+// the file, with a VACUUM after it, or with the journal made a rollback journal again.
+TEST_P(SearchesOfOtherTools, ALoginTrustsTheIndexOfAWriteAheadLogFileOnlyWhereNobodyWroteSinceTheLastClose)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    imDB::FileTriggers::LongTableRows = 100;
+    const QString file = databaseFile().NativePath();
+    const auto leftAside = [] { return count("im_search_addresses_changed WHERE rowid = -1"); };
+    const auto expectTrustedAfterAClose = [&](const QString& pattern) {
+        ASSERT_TRUE(reopen());
+        EXPECT_EQ(leftAside(), 0);
+        EXPECT_THAT(searchTerm(pattern).toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    };
+    support::closeSession();
+    ASSERT_EQ(runTool(tools()[0], file, {}, "PRAGMA journal_mode = WAL;\n"), "wal");
+    ASSERT_TRUE(support::openSession(options));
+    EXPECT_EQ(leftAside(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%abel00150%", 1));
+    ASSERT_NO_FATAL_FAILURE(expectTrustedAfterAClose("%abel00150%"));
+
+    enum class Log { asLeft, keptEmpty, deleted, holdingTheWrite };
+    const std::tuple<const char*, const char*, Log> writes[] = {
+        {"with the triggers off",
+         ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 30;\n", Log::asLeft},
+        {"copied into the file from a log kept",
+         ".filectrl persist_wal 1\n.dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = "
+         "60;\nPRAGMA wal_checkpoint(TRUNCATE);\n",
+         Log::keptEmpty},
+        {"copied into the file from a log deleted after",
+         ".filectrl persist_wal 1\n.dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = "
+         "90;\nPRAGMA wal_checkpoint;\n",
+         Log::deleted},
+        {"left in the log by a program that did not close the file",
+         ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 120;\n.shell kill -9 "
+         "$PPID\n",
+         Log::holdingTheWrite},
+        {"with a VACUUM after it",
+         ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 150;\nVACUUM;\n",
+         Log::asLeft},
+        {"with the journal made a rollback journal again",
+         "PRAGMA journal_mode = DELETE;\n.dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE "
+         "id "
+         "= 170;\n",
+         Log::asLeft},
+    };
+    int written = 0;
+    for (const auto& [what, script, log] : writes) {
+        SCOPED_TRACE(what);
+        const QString name = "gnu" + QString::number(++written);
+        support::closeSession();
+        runTool(tools()[0], file, {}, QString(script).arg(name));
+        if (log == Log::deleted) {
+            ASSERT_TRUE(QFile::remove(file + "-wal"));
+        } else if (log != Log::asLeft) {
+            ASSERT_TRUE(QFileInfo::exists(file + "-wal"));
+            ASSERT_EQ(QFileInfo(file + "-wal").size() > 0, log == Log::holdingTheWrite);
+        }
+        ASSERT_TRUE(support::openSession(options));
+        EXPECT_EQ(leftAside(), 1);
+        ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%" + name + "%", 1));
+        ASSERT_NO_FATAL_FAILURE(expectTrustedAfterAClose("%" + name + "%"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/another_process_read.h"
 #include "support/base/event_loop.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
@@ -40,6 +41,18 @@ bool comesWithinTenSeconds(const std::function<bool()>& condition)
     while (!condition() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return condition();
+}
+
+// The first row that another program's statement on the file gives, as python3's sqlite3 prints it.
+QString anotherProgramsFirstRow(const FolderItem& file, const QString& statement)
+{
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                             "print(c.execute(sys.argv[2]).fetchone())",
+                             file.NativePath(), statement});
+    python.waitForFinished(10'000);
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -424,15 +437,7 @@ TEST_P(Files, ACommitIsCountedAsTheProgramsOwnOnceItHasEndedWell)
         return;
     }
     addBallast(*db);
-    const auto anotherProgramRuns = [&](const QString& statement) {
-        QProcess python;
-        python.start("python3", {"-c",
-                                 "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "print(c.execute(sys.argv[2]).fetchone())",
-                                 file.NativePath(), statement});
-        python.waitForFinished(10'000);
-        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-    };
+    const auto anotherProgramRuns = [&](const QString& statement) { return anotherProgramsFirstRow(file, statement); };
     for (const QString& journal : QStringList{"delete", "wal"}) {
         SCOPED_TRACE(journal.toStdString());
         const auto own = databaseFor(file, key);
@@ -488,6 +493,61 @@ TEST_P(Files, ACommitIsCountedAsTheProgramsOwnOnceItHasEndedWell)
         EXPECT_EQ(own->SelectValue("SELECT count(*) FROM people WHERE length(name) > 40").IntegerValue(), 0)
             << "the failed commits left nothing";
     }
+}
+
+// A file whose journal is a write-ahead log is left at a time of the program's choosing, as that of its last change,
+// only once its log has been copied into it and emptied with no commit but the one given since: another program's
+// commit after it, or a read that keeps the log from being emptied, leave it a time of the system's, and so does any
+// write after. A file with a rollback journal tells no such time.
+TEST_P(Files, AFileWithAWriteAheadLogIsLeftAtATimeOfItsOwnOnlyWhereNoOtherCommitCame)
+{
+    if (!key.isEmpty()) {
+        EXPECT_EQ(db->RestingTime(), std::nullopt) << "an encrypted file's header is not plain";
+        return;
+    }
+    EXPECT_EQ(db->RestingTime(), std::nullopt) << "a rollback journal";
+    const auto anotherProgramRuns = [&](const QString& statement) { return anotherProgramsFirstRow(file, statement); };
+    const auto own = databaseFor(file, key);
+    own->Connect();
+    ASSERT_EQ(own->SelectValue("PRAGMA journal_mode = wal").StringValue(), "wal");
+    // A connection has the file's log open once it has read the file in that mode.
+    EXPECT_EQ(namesIn(*own), "Anna");
+    const auto commitAndLeave = [&](const QString& name, qint64 time, const std::function<void()>& meanwhile) {
+        const std::optional<qint64> before = own->CommitCount();
+        EXPECT_TRUE(before);
+        addPerson(*own, name);
+        meanwhile();
+        bool left = false;
+        own->WithoutWaitingForLocks([&] { left = own->LeaveAt(time, before.value_or(0) + 1); });
+        return left;
+    };
+    constexpr qint64 kTime = 1'700'000'000'123'456'789;
+
+    EXPECT_TRUE(commitAndLeave("Bert", kTime, [] {}));
+    EXPECT_EQ(own->RestingTime(), kTime);
+    EXPECT_EQ(QFileInfo(file.NativePath() + "-wal").size(), 0);
+    own->Close();
+    own->Connect();
+    EXPECT_EQ(own->RestingTime(), kTime) << "closed and opened again";
+    EXPECT_EQ(namesIn(*own), "Anna,Bert");
+    EXPECT_EQ(anotherProgramRuns("SELECT count(*) FROM people"), "(2,)");
+    EXPECT_EQ(own->RestingTime(), kTime) << "read by another program";
+    EXPECT_EQ(anotherProgramRuns("INSERT INTO people (name) VALUES ('Cora')"), "None");
+    EXPECT_NE(own->RestingTime(), kTime) << "written by another program";
+
+    EXPECT_FALSE(commitAndLeave("Dora", kTime + 1, [&] {
+        EXPECT_EQ(anotherProgramRuns("INSERT INTO people (name) VALUES ('Emil')"), "None");
+    }));
+    EXPECT_NE(own->RestingTime(), kTime + 1) << "another program's commit after the program's";
+
+    EXPECT_FALSE(commitAndLeave("Fred", kTime + 2, [&] {
+        db->ExecuteSQL("BEGIN");
+        EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 6);
+    }));
+    db->ExecuteSQL("ROLLBACK");
+    EXPECT_NE(own->RestingTime(), kTime + 2) << "a read of the log under way";
+    EXPECT_TRUE(commitAndLeave("Gina", kTime + 3, [] {}));
+    EXPECT_EQ(own->RestingTime(), kTime + 3);
 }
 
 // A reader of the program's that another program's lock keeps from its first look at the file, while the look for

@@ -28,6 +28,7 @@
 
 #include <QRegularExpression>
 
+#include <chrono>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -794,10 +795,12 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 namespace {
 
 // The file as a connection opened it (searchIndexFileOpened): its change counter then, none where it tells nothing,
-// and whether the login's plan that took it into account has been committed.
+// the time of its last change where its journal is a write-ahead log that holds nothing (SQLiteDatabase::RestingTime),
+// and whether the login's plan that took them into account has been committed.
 struct Opened {
     int connection; // its serial, never given again
     std::optional<qint64> counter;
+    std::optional<qint64> restingTime;
     bool checked = false;
 };
 
@@ -834,24 +837,29 @@ std::optional<qint64> changeCounterOf(const Database& database)
 }
 
 // The key under which an index's settings table keeps the counter that the program's last close left; the engine
-// passes over keys that it does not know.
+// passes over keys that it does not know. With a write-ahead log, the time of the file's last change that the close
+// gave it is kept under the other key, and each close keeps one of the two.
 constexpr char kLeftAtKey[] = "left_at_change";
+constexpr char kLeftAtTimeKey[] = "left_at_time";
 
 QString settingsOf(const Schema& schema, const QString& table)
 {
     return searchIndexName(schema, table) + "_config";
 }
 
-// Whether the file is as the program's last close left it, by its change counter, so that nobody wrote to it since.
+// Whether the file is as the program's last close left it, by its change counter, or with a write-ahead log by the time
+// of its last change, so that nobody wrote to it since.
 bool leftAsItWas(const Schema& schema, const QString& table)
 {
     const Opened* opened = openedOf(schema.database());
-    if (!opened || !opened->counter || !exists(schema, "table", settingsOf(schema, table)))
+    const std::optional<qint64> left =
+        opened ? (opened->counter ? opened->counter : opened->restingTime) : std::nullopt;
+    if (!left || !exists(schema, "table", settingsOf(schema, table)))
         return false;
     const auto rows = schema.run("Error reading the search index : ",
                                  "SELECT v FROM " + sql::identifier(settingsOf(schema, table)) + " WHERE k = ?",
-                                 {QString(kLeftAtKey)});
-    return !rows->AfterLastRow() && !rows->ColumnAt(0).IsNull() && rows->ColumnAt(0).IntegerValue() == *opened->counter;
+                                 {QString(opened->counter ? kLeftAtKey : kLeftAtTimeKey)});
+    return !rows->AfterLastRow() && !rows->ColumnAt(0).IsNull() && rows->ColumnAt(0).IntegerValue() == *left;
 }
 
 // Another program may have changed the index itself while the program was closed, which no trigger notes: a short
@@ -1155,7 +1163,8 @@ void searchIndexFileOpened(Database& database)
         auto& opened = openedConnections();
         std::erase_if(opened, [&](const Opened& each) { return each.connection == *serial; });
         const std::optional<qint64> counter = changeCounterOf(database);
-        opened.push_back({*serial, counter});
+        opened.push_back(
+            {*serial, counter, counter ? std::nullopt : dynamic_cast<const SQLiteDatabase&>(database).RestingTime()});
         // A filing's commit raised the counter to where it is now at the most: one from there on was of a file that
         // stood under the same name before, as one put back from a copy, whose counts may come again, as do those of a
         // write-ahead log's index, which lasts only while the file is open.
@@ -1191,8 +1200,10 @@ void searchIndexCheckedAtTheLogin(const Schema& schema)
 namespace {
 
 // Keeps the file's change counter and the index's takings as the close leaves them, in the index of each table that no
-// other connection wrote to since it was last compared with its records. Throws DatabaseException.
-void keepWhatTheCloseLeaves(Schema& schema)
+// other connection wrote to since it was last compared with its records. A file whose journal is a write-ahead log
+// keeps a time in the counter's place, which the file is given as that of its last change once its log has been copied
+// into it and emptied (SQLiteDatabase::LeaveAt). Throws DatabaseException.
+void keepWhatTheCloseLeaves(Schema& schema, SQLiteDatabase& file)
 {
     // A table that another connection wrote to since its index was last compared with its records keeps the counter
     // of before, which the next login takes for a write.
@@ -1209,15 +1220,22 @@ void keepWhatTheCloseLeaves(Schema& schema)
     if (settings.isEmpty())
         return;
     // The write lock, which keeps every other commit out until this one: the counter that it leaves is one more than
-    // the one on the disk now, where no commit came since the look above.
+    // the one on the disk now, where no commit came since the look above, and so is the count of a log's commits.
     Transaction transaction(schema.database());
     const std::optional<qint64> counter = changeCounterOf(schema.database());
-    if (!counter || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
+    const std::optional<qint64> logged = counter ? std::nullopt : file.CommitCount();
+    if ((!counter && !logged) || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
         return;
+    const qint64 time =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     for (const QString& table : settings) {
         schema.run("Keeping the file's change counter failed: ",
                    "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
-                   {QString(kLeftAtKey), *counter + 1});
+                   {QString(counter ? kLeftAtKey : kLeftAtTimeKey), counter ? *counter + 1 : time});
+        schema.run(
+            "Keeping the file's change counter failed: ", "DELETE FROM " + sql::identifier(table) + " WHERE k = ?",
+            {QString(counter ? kLeftAtTimeKey : kLeftAtKey)});
         // The takings as the program's writes left them, which nobody else adds to.
         const QString index = table.chopped(QString("_config").size());
         const auto averages = schema.run("Error reading the search index : ", "SELECT " + averagesOf(index));
@@ -1227,6 +1245,8 @@ void keepWhatTheCloseLeaves(Schema& schema)
                        {QString(kTakingsKey), qint64(takenCount(averages->ColumnAt(0).BlobValue()))});
     }
     transaction.commit();
+    if (logged)
+        file.LeaveAt(time, *logged + 1);
 }
 
 } // namespace
@@ -1242,7 +1262,7 @@ void searchIndexFileLeaving(Schema& schema)
         // Where another connection holds the file, as a filing of the program's does on its own until it commits, the
         // close goes on at once: a count kept now would be passed by that commit anyway, and the window would stand
         // still as long as it may wait for the lock, in which time a short filing ends.
-        file->WithoutWaitingForLocks([&] { keepWhatTheCloseLeaves(schema); });
+        file->WithoutWaitingForLocks([&] { keepWhatTheCloseLeaves(schema, *file); });
     } catch (const DatabaseException&) {
         // The next login takes the file as written to.
     }
