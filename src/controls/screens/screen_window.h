@@ -119,6 +119,9 @@ public:
     virtual void fieldsBecameChanged() {}
     // Tab in a text area while browsing: the focus moves on from that tab position, on the screen that is shown.
     virtual void focusNextField(int /*tabPosition*/) const {}
+    // A press began an edit on a field that takes no keys, and the keys rest on no field: they go where an edit begun
+    // by its command puts them.
+    virtual void focusWhereEditingBegins() {}
 
     // Hooks of layout mode, which both windows hand to the layout editor.
 
@@ -172,6 +175,8 @@ private:
     void connectChanges(FieldControl& field);
     void connectMainWindowEvents(FieldControl& field);
     void imHandleMouseDown();
+    // The keys are with a field of this window that takes them.
+    bool keysAreOnAField() const;
     void noteChange();
     bool handleTextAreaKey(const imTextArea& area, const QString& key) const;
     bool handleTextAreaWheel(int deltaX, int deltaY);

@@ -20,7 +20,7 @@ enum Reaction {
     kEdits = kEditsOnMain | kEditsOnLink,
     kFocusesOnPress = 4,
     kRemembersFocus = 8,  // as the place where editing starts next time
-    kRemembersPress = 16, // for those that a click does not focus
+    kRemembersPress = 16, // for those that a click does not focus by itself
     kRemembers = kRemembersFocus | kRemembersPress,
     kSwallowsEscape = 32, // whose release cancels the edit
     kTakesTyping = 64,
@@ -90,10 +90,23 @@ void ScreenWindow::connectPresses(FieldControl& field)
         imHandleMouseDown();
         if (isMain() && reacts(field, kRemembersPress))
             imStoreLastEditFocusFieldName(field.imName);
-        if (isBeingEdited() && reacts(field, kFocusesOnPress))
+        if (!isBeingEdited())
+            return false;
+        // The others keep the keys where they were, unless the edit left them nowhere: with the catcher of the
+        // browsing keys, or in a box that the edit disabled.
+        if (reacts(field, kFocusesOnPress) || !keysAreOnAField())
             field.control().SetFocus();
+        // One that takes no keys, as a greyed field, hands them on to where an edit begins.
+        if (!keysAreOnAField())
+            focusWhereEditingBegins();
         return false;
     });
+}
+
+bool ScreenWindow::keysAreOnAField() const
+{
+    const auto focus = Focus();
+    return focus && focus->isUsable() && focus->isShown() && dynamic_cast<const FieldControl*>(focus.get());
 }
 
 void ScreenWindow::imHandleMouseDown()

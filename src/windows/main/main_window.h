@@ -90,6 +90,7 @@ public:
     void startEditing() override;
     void startEditingForImport() override;
     void focusNextField(int tabPosition) const override;
+    void focusWhereEditingBegins() override;
     void screensWillBeBuilt() override;
     void fieldWasPlaced(const Ref<imUI::imField>& field) override;
     void screensWereBuilt() override;

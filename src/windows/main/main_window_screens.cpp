@@ -39,6 +39,12 @@ void WindowMainClass::startEditing()
     imUI::imSwitchDataBoxToEditmode(shown->module);
 }
 
+void WindowMainClass::focusWhereEditingBegins()
+{
+    if (const auto controller = imDB::moduleControllers[imDataBox1->imGetActiveModul()])
+        controller->FocusWhereTypingBegins();
+}
+
 void WindowMainClass::startEditingForImport()
 {
     if (!imUI::isAvailable(imModul::info))

@@ -1,4 +1,5 @@
 #include "controls/containers/window_splitter.h"
+#include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/text_fields.h"
@@ -18,6 +19,8 @@
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 
 #include <QCoreApplication>
 
@@ -240,6 +243,57 @@ TEST_F(Browsing, AClickInAFieldEditsAndEscapeCancels)
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_FALSE(dataBox().imIsListView());
     EXPECT_EQ(shownLastName(), "Meier");
+}
+
+// A click on a field of the record shown begins the edit and leaves the keys in that field, whatever its kind and
+// wherever the keys were. A check box, a radio button or a popup took the click but not the keys: these stayed with the
+// box around the screen, where nothing typed arrives, or in the search field, which the edit disables, and then rested
+// on no control at all. A field that takes no keys, as the greyed one that tells when the record was changed, hands
+// them to the field where an edit begins.
+TEST_F(Browsing, AClickThatBeginsAnEditLeavesTheKeysInTheFieldClicked)
+{
+    const std::pair<const char*, std::function<void()>> keysBefore[] = {
+        {"keys on the box around the screen", [] { window().cvCatchKey->SetFocus(); }},
+        {"keys in the search field", [] { window().OSXMainToolbar->SearchField->SetFocus(); }},
+    };
+    const auto focusName = [] {
+        const auto focus = window().Focus();
+        return focus ? focus->Name().toStdString() : "none";
+    };
+    const auto check = [&](const char* clicked, const std::function<void()>& closeList) {
+        for (const auto& [way, putKeys] : keysBefore) {
+            SCOPED_TRACE(std::string(clicked) + ", " + way);
+            putKeys();
+            ASSERT_FALSE(window().find(clicked)->control().HasFocus());
+            click(clicked);
+            closeList();
+            ASSERT_TRUE(imUI::imState->IsEditMode());
+            const auto focus = window().Focus();
+            const auto* field = focus ? dynamic_cast<const FieldControl*>(focus.get()) : nullptr;
+            if (window().find(clicked)->control().Enabled())
+                EXPECT_TRUE(window().find(clicked)->control().HasFocus()) << focusName();
+            else
+                EXPECT_TRUE(field && focus->isUsable() && focus->isShown()) << focusName();
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(imUI::isBrowsing());
+        }
+    };
+    open("Meier");
+    for (const char* clicked :
+         {"imTF_adr_City", "imCB_adr_WantsNewsletter", "imRB_adr_PrefersPhone", "imTF_adr_DateUpdated"})
+        check(clicked, [] {});
+
+    // Space after the click ticks the box clicked again.
+    click("imCB_adr_WantsNewsletter");
+    ASSERT_TRUE(find<imCheckBox>("imCB_adr_WantsNewsletter")->Value());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(find<imCheckBox>("imCB_adr_WantsNewsletter")->Value());
+    press(Qt::Key_Escape);
+
+    command(Qt::Key_2);
+    search("%");
+    open("Pottery");
+    check("imPO_evt_EventStatus", [] { press(Qt::Key_Escape); });
 }
 
 // A combo box offers what the records hold, also a value saved a moment ago, in every edit and new record: the fields
