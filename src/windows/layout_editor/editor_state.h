@@ -128,22 +128,10 @@ struct EditorState {
     // The main window was zoomed already when layout mode on the link window began.
     bool IsMaximizedMainWindow = false;
 
-    // The records that each module's list showed, those selected in it and the one on its detail screen (0 for none),
-    // before layout mode on the main window cleared the lists and screens; a cancel that changed nothing shows them
-    // again. Empty once shown.
-    struct ListedRecords {
-        QStringList ids;
-        QStringList selected;
-        qint64 shown = 0;
-    };
-    PerModule<ListedRecords> mListedBeforeLayout;
     // Where the keyboard was on the main window when layout mode began, and that control's name, by which a cancel
     // that changed nothing finds the field again where the history has made the screen anew.
     WeakRef<DesktopControl> mFocusBeforeLayout;
     QString mFocusNameBeforeLayout;
-    // The toolbar's search text when layout mode began, which clearing the results then emptied: a cancel gives it
-    // back with the records listed.
-    QString mSearchTextBeforeLayout;
     // The GUIDs of the fields in each module's list, from the left, when layout mode began; nullopt where they could
     // not be read. A save realigns the stored column widths with them.
     PerModule<std::optional<QStringList>> mListColumnsBeforeLayout;

@@ -33,7 +33,6 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/records/module_controller.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/folder_panes.h"
@@ -229,31 +228,6 @@ bool mayLeave(bool save, bool storesMinimumSize)
     return true;
 }
 
-void showListedRecords()
-{
-    ActiveRecords& records = *ActiveRecords::current;
-    for (const ModuleInfo& info : modules()) {
-        auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
-        const auto controller = imDB::moduleControllers[info.module];
-        if (!controller)
-            continue;
-        if (!listed.ids.isEmpty()) {
-            controller->FillListboxForID(listed.ids.join(u','));
-            if (!listed.selected.isEmpty())
-                records.selectIds(info.module, listed.selected);
-        }
-        // The screens were emptied, and a selection that the fill had made already changes nothing: the detail
-        // screen shows the selected record, or else the one it showed before, read again as it is stored now.
-        const QString selected = records.firstSelectedId(info.module);
-        const qint64 shown = !selected.isEmpty() ? selected.toLongLong() : listed.shown;
-        if (shown != 0) {
-            records.setCurrentId(info.module, shown);
-            controller->FillDetail(QString::number(shown));
-        }
-    }
-    records.updateRecordBrowser();
-}
-
 // The control that had the keyboard before layout mode, the same field though the screen was made anew; null when that
 // control is gone.
 Ref<DesktopControl> focusBeforeLayout(const ScreenWindow& main)
@@ -268,15 +242,15 @@ Ref<DesktopControl> focusBeforeLayout(const ScreenWindow& main)
     return control;
 }
 
-// The keyboard goes back where it was before layout mode as the window shows again, ahead of the record read into the
-// screen: a screen reader that comes to the window takes the focus next, where, with the events of the record between
-// them, the keys typed meanwhile came first and the reader looked for the focus over the whole window, seconds in which
-// it said and took nothing. A field that cannot take the keys yet, as one of a screen made anew that the record has not
-// enabled, takes them once it has been read. Where that control is gone, or is not shown any more, as the list of the
-// list view that layout mode left for the detail screen, or takes no typing, as the catcher of the browsing keys that a
-// record opened from the list with Return gives the keyboard, the keyboard goes to the toolbar's search field, where
-// clearing the results put it as layout mode began: elsewhere typed keys would go nowhere.
-void giveBackFocus(const ScreenWindow& main, const std::function<void()>& showRecords)
+// The keyboard goes back where it was before layout mode as the window shows again, ahead of the screens emptied
+// behind it: a screen reader that comes to the window takes the focus next, where, with the events of the screens
+// between them, the keys typed meanwhile came first and the reader looked for the focus over the whole window, seconds
+// in which it said and took nothing. A field that cannot take the keys yet, as one of a screen made anew, takes them
+// once the screens are emptied. Where that control is gone, or is not shown any more, as the list of the list view that
+// layout mode left for the detail screen, or takes no typing, as the catcher of the browsing keys that a record opened
+// from the list with Return gives the keyboard, the keyboard goes to the toolbar's search field, where clearing the
+// results put it as layout mode began: elsewhere typed keys would go nowhere.
+void giveBackFocus(const ScreenWindow& main, const std::function<void()>& emptyScreens)
 {
     Ref<DesktopControl> control = focusBeforeLayout(main);
     if (control && (!control->isShown() || (!control->behaviour().takesText && !control->AllowTabStop)))
@@ -285,7 +259,7 @@ void giveBackFocus(const ScreenWindow& main, const std::function<void()>& showRe
         control->SetFocus();
     else
         ToolStates::current->focusSearchField();
-    showRecords();
+    emptyScreens();
     if (control && !control->isClosed() && !control->HasFocus())
         control->SetFocus();
     if (control && !control->HasFocus())
@@ -405,17 +379,6 @@ void rememberFocus()
     editor.mFocusNameBeforeLayout = focus ? focus->designedName() : QString();
 }
 
-void rememberListedRecords()
-{
-    const ActiveRecords& records = *ActiveRecords::current;
-    for (const ModuleInfo& info : modules()) {
-        const QStringList listed = records.listedIds(info.module);
-        const auto controller = imDB::moduleControllers[info.module];
-        state().mListedBeforeLayout[info.module] = {listed, records.selectedIds(info.module),
-                                                    controller ? controller->shownID() : 0};
-    }
-}
-
 void imModifyScreenLayoutShow()
 {
     if (!mayEnter())
@@ -455,10 +418,12 @@ void imModifyScreenLayoutFinish(bool save)
     // A server migrates the layout before anything else is stored; the restart follows all the same.
     if (save && migratesItself())
         storeMinimumSize();
+    // A cancel leaves the results as entering cleared them: the lists, the search field and the screens stay empty
+    // until the next search, and the record browser shows no record.
     if (!save && !main.Changed())
         giveBackFocus(main, [&surface] {
             surface.clearScreens();
-            showListedRecords();
+            ActiveRecords::current->updateRecordBrowser();
         });
     restartIfDue(save);
 }

@@ -9,10 +9,6 @@ namespace imScreenEditor {
 // The main window: zoomed and laid out in three columns, every field of the module shown under its overlay, the
 // minimum-size lines and the guides shown, the history started. Nothing in layout, edit or insert mode.
 void imModifyScreenLayoutShow();
-// Remembers what the lists of the data box show, before entering layout mode empties them; a cancel that changed
-// nothing fills them again with the same records, the same ones selected. A list that holds only a part of its
-// records is read again first: shown again by the ids of that part, it would look whole.
-void rememberListedRecords();
 // Remembers where the keyboard is on the main window, before the search is cleared on the way into layout mode; a
 // cancel that changed nothing gives it back there.
 void rememberFocus();

@@ -5,6 +5,7 @@
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/record_scroller.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
@@ -48,6 +49,7 @@
 #include "windows/shell/boxes/box.h"
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
@@ -504,14 +506,17 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-// Leaving empties the screens; the detail screen shows the selected record again, read as it is stored now, and the
-// search field the text that listed it: with one record listed, whose row the list's fill has selected already, as with
-// several, and where the list view had another row selected than the record last opened.
-TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
+// A cancel leaves the results as entering layout mode cleared them: the search field, the list and the screen stay
+// empty, no record is current and the record browser shows none, whether the list or the screen was shown and whether
+// the cancel had edits to take back or none. Before, the lists came back with the records that they had listed, the
+// search field with its text and the screen with the record. Nothing is lost: a search lists the records again, as they
+// are stored now.
+TEST_F(LayoutMode, ACancelLeavesTheResultsAsEnteringClearedThem)
 {
     const struct {
         QString pattern, opened, selectedInList;
-    } cases[] = {{"Meier", "Meier", {}}, {"%", "O'Neil", {}}, {"%", "O'Neil", "Meier"}};
+        bool edited;
+    } cases[] = {{"Meier", "Meier", {}, true}, {"%", "O'Neil", {}, false}, {"%", "O'Neil", "Meier", true}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.opened.toStdString() + " " + each.selectedInList.toStdString());
         search(each.pattern);
@@ -522,54 +527,86 @@ TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
             ASSERT_TRUE(dataBox().imIsListView());
             select(each.selectedInList);
         }
-        const QString selected = each.selectedInList.isEmpty() ? each.opened : each.selectedInList;
         enter();
-        ASSERT_TRUE(setProperty(kCity, "X", "40"));
-        settleHistory();
-        execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = ?", {selected});
-
-        choose("AdminModifyScreenLayoutCancel");
-        settleHistory();
-        ASSERT_FALSE(imUI::isLayouting());
-        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), each.pattern);
-        EXPECT_EQ(shownLastName(), selected);
-        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
-        EXPECT_EQ(lists::selectedIds(*list()), QStringList{QString::number(dataBox().imGetCurrentID())});
-    }
-    EXPECT_THAT(messages(), IsEmpty());
-}
-
-// The keyboard is back in the field that it was in before layout mode, whether the cancel had edits to take back, which
-// makes the screen anew, or none; the tools read it there.
-TEST_F(LayoutMode, ACancelGivesTheKeyboardBackToTheFieldItWasIn)
-{
-    search("Meier");
-    open("Meier");
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited" : "unchanged");
-        window().find(kCity)->control().SetFocus();
-        ASSERT_TRUE(window().find(kCity)->control().HasFocus());
-        enter();
-        ASSERT_TRUE(window().Focus().as<LayoutOverlay>());
-        if (edited) {
-            ASSERT_TRUE(setProperty(kStreet, "X", "40"));
+        if (each.edited) {
+            ASSERT_TRUE(setProperty(kCity, "X", "40"));
             settleHistory();
         }
+        execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = ?", {each.opened});
+
         choose("AdminModifyScreenLayoutCancel");
         settleHistory();
         ASSERT_FALSE(imUI::isLayouting());
         ASSERT_FALSE(app->hasEnded());
-        const DesktopControl& city = window().find(kCity)->control();
-        EXPECT_TRUE(city.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
-        EXPECT_TRUE(readerOf(city)->state().focused);
+        EXPECT_FALSE(dataBox().imIsListView());
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "");
+        EXPECT_EQ(list()->RowCount(), 0);
+        EXPECT_EQ(dataBox().imGetCurrentID(), -1);
+        EXPECT_EQ(shownLastName(), "");
+        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "");
+        EXPECT_FALSE(dataBox().imRecordBrowser->Visible());
+
+        search(each.pattern);
+        open(each.opened);
+        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The keyboard is back in the control that it was in before layout mode where that still takes typing, as the linked
+// lists' search field; a field of the screen, which the cancel leaves empty and disabled, gives it to the toolbar's
+// search field, where a word typed next arrives whole. Whether the cancel had edits to take back, which makes the
+// screen anew, or none; the tools read it there, and the field of the screen never has it on the way.
+TEST_F(LayoutMode, ACancelGivesTheKeyboardBackWhereTypingStillArrives)
+{
+    const DesktopControl& findField = *window().OSXMainToolbar->SearchField;
+    DesktopControl& linkedSearch = *window().imLinkedDataBox1->SearchControl1;
+    for (const bool edited : {false, true}) {
+        for (const bool fromTheScreen : {true, false}) {
+            SCOPED_TRACE(std::string(edited ? "edited" : "unchanged") + (fromTheScreen ? ", screen" : ", linked"));
+            search("Meier");
+            open("Meier");
+            DesktopControl& before = fromTheScreen ? window().find(kCity)->control() : linkedSearch;
+            before.SetFocus();
+            ASSERT_TRUE(before.HasFocus());
+            enter();
+            ASSERT_TRUE(window().Focus().as<LayoutOverlay>());
+            if (edited) {
+                ASSERT_TRUE(setProperty(kStreet, "X", "40"));
+                settleHistory();
+            }
+            // What took the keyboard on the way, the screen made anew meanwhile or not.
+            struct Focused : QObject {
+                std::vector<const QObject*> objects;
+                bool eventFilter(QObject* object, QEvent* event) override
+                {
+                    if (event->type() == QEvent::FocusIn)
+                        objects.push_back(object);
+                    return false;
+                }
+            } focused;
+            qApp->installEventFilter(&focused);
+            choose("AdminModifyScreenLayoutCancel");
+            settleHistory();
+            qApp->removeEventFilter(&focused);
+            ASSERT_FALSE(imUI::isLayouting());
+            ASSERT_FALSE(app->hasEnded());
+            EXPECT_THAT(focused.objects, Not(Contains(objectOf(window().find(kCity)->control()))));
+            const DesktopControl& after = fromTheScreen ? findField : linkedSearch;
+            EXPECT_TRUE(after.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
+            EXPECT_TRUE(readerOf(after)->state().focused);
+            if (fromTheScreen) {
+                typeInOneGo("root");
+                EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "root");
+            }
+        }
     }
 }
 
 // Layout mode shows the detail screen, and a cancel leaves the window as the mode found it there. Left from the list,
-// which is not shown then, the keyboard goes to the search field, which holds the text that listed the records again,
-// and what is typed next arrives there whole; the list keeps its rows and the row it was on, and the screen shows that
-// row's record. Whether the cancel had edits to take back or none. The keyboard stayed with the window before, and
-// typed keys went nowhere.
+// which is not shown then, the keyboard goes to the search field, which stays empty, as the list does, and what is
+// typed next arrives there whole. Whether the cancel had edits to take back or none. The keyboard stayed with the
+// window before, and typed keys went nowhere.
 TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheSearchField)
 {
     const DesktopControl& findField = *window().OSXMainToolbar->SearchField;
@@ -580,7 +617,6 @@ TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheS
         imMenuToolbarActions::imSwitchDetailAndListView();
         ASSERT_TRUE(dataBox().imIsListView());
         select("O'Neil");
-        const QStringList selected = lists::selectedIds(*list());
         list()->SetFocus();
         ASSERT_TRUE(list()->HasFocus());
         enter();
@@ -599,9 +635,8 @@ TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheS
         EXPECT_FALSE(dataBox().imIsListView());
         EXPECT_TRUE(findField.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
         EXPECT_TRUE(readerOf(findField)->state().focused);
-        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "%");
-        EXPECT_EQ(lists::selectedIds(*list()), selected);
-        EXPECT_EQ(shownLastName(), "O'Neil");
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "");
+        EXPECT_EQ(list()->RowCount(), 0);
         typeInOneGo("Anna");
         EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "Anna");
     }
@@ -661,7 +696,7 @@ TEST_F(LayoutMode, ACancelPutsTheKeyboardWhereTypingArrivesWhenItWasOnAPanel)
 
 // A cancel with nothing edited keeps the screen that layout mode showed, where it closed every control of it and made
 // it again: each told the tools that it hid and that it showed, some hundreds of events that a screen reader takes in
-// before the keys typed meanwhile. The overlays still tell that they hide, and the record comes back as stored.
+// before the keys typed meanwhile. The overlays still tell that they hide, and the screen stays empty.
 TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
 {
     search("Meier");
@@ -670,7 +705,6 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
     DesktopControl& findField = *window().OSXMainToolbar->SearchField;
     findField.SetFocus();
     ASSERT_TRUE(findField.HasFocus());
-    const QObject* keys = objectOf(findField);
     enter();
     // Those on the screen, not on a page that is not turned to.
     std::vector<Ref<LayoutOverlay>> seenOverlays;
@@ -678,14 +712,6 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
         if (static_cast<QWidget*>(objectOf(*overlay))->isVisible())
             seenOverlays.push_back(overlay);
     ASSERT_GT(seenOverlays.size(), 10u);
-    execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = 'Meier'");
-    // The keyboard goes back to its field as the window shows, ahead of the record read into the screen, which a
-    // screen reader takes in after the focus.
-    bool keysBackAsTheRecordCame = false;
-    DesktopTextField& firstName = *window().imTF("imTF_adr_FirstName");
-    const auto watch = firstName.TextChanged.connect(
-        [&] { keysBackAsTheRecordCame = window().widget()->window()->focusWidget() == keys; });
-    const auto unwatch = qScopeGuard([&] { firstName.TextChanged.disconnect(watch); });
     std::vector<HeardEvents::Heard> heard;
     {
         HeardEvents events;
@@ -719,12 +745,11 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
             return one.object == objectOf(*overlay);
         })) << overlay->imName.toStdString();
     }
-    EXPECT_TRUE(keysBackAsTheRecordCame) << "the keyboard went back to its field after the record was read";
     EXPECT_TRUE(findField.HasFocus());
-    EXPECT_EQ(window().imTF(kCity)->Text(), "Bern");
-    EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
-    EXPECT_TRUE(city->Enabled());
-    EXPECT_FALSE(readerOf(*city)->state().disabled);
+    // The screen stays empty, its fields disabled as the tools are told, until a search lists a record again.
+    EXPECT_EQ(window().imTF(kCity)->Text(), "");
+    EXPECT_FALSE(city->Enabled());
+    EXPECT_TRUE(readerOf(*city)->state().disabled);
 }
 
 // The link window's screens are made when first needed, which may be while the main window's are designed: the room

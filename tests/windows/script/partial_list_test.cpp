@@ -1,12 +1,11 @@
 // A module list that holds only a part of its records, as a read that failed part-way leaves it, is read again by
-// whatever takes its rows as the whole of them: a script's count, an export, the column window's Save, layout mode,
-// which shows the same records again once it is left, Select All and a drop on it with none selected.
+// whatever takes its rows as the whole of them: a script's count, an export, the column window's Save, Select All and
+// a drop on it with none selected.
 #include "controls/fields/lists/list_field.h"
 #include "core/settings/support.h"
 #include "model/lists/list_export.h"
 #include "platform/system/desktop.h"
 #include "script_runs.h"
-#include "support/layout_editing.h"
 #include "support/progress_counts.h"
 #include "support/records_fixture.h"
 #include "windows/links/link.h"
@@ -62,13 +61,6 @@ TEST_F(PartialList, IsReadAgainForWhatTakesItsRowsAsTheirWhole)
         {"the columns' Save",
          [this] {
              controller().ReloadListColumns();
-             EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
-             return list()->RowCount();
-         }},
-        {"layout mode entered and left",
-         [this] {
-             support::enterLayoutMode();
-             support::leaveLayoutMode();
              EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
              return list()->RowCount();
          }},

@@ -17,8 +17,6 @@
 #include "windows/records/detail_view.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
-#include "windows/shell/toolbar/main_toolbar.h"
-#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 namespace {
@@ -66,8 +64,6 @@ void MainWindowCommands::imModifyLayout()
     if (imUI::isEditingRecord() || imUI::isLayouting())
         return;
     imScreenEditor::rememberFocus();
-    imScreenEditor::rememberListedRecords();
-    imScreenEditor::state().mSearchTextBeforeLayout = WindowMain->OSXMainToolbar->SearchField->Text();
     imEditClearResults();
     WindowMain->imShowMenusWhileLayouting(false);
     if (WindowMain->imDataBox1->imIsListView())
@@ -105,10 +101,6 @@ void MainWindowCommands::imModifyLayoutCancel()
     if (!imUI::isLayouting())
         return;
     WindowMain->imShowMenusWhileLayouting(true);
-    // The lists come back with the records that they showed, and the search field with the text that found them,
-    // before the keyboard may go into it.
-    WindowMain->OSXMainToolbar->SearchField->SetText(
-        std::exchange(imScreenEditor::state().mSearchTextBeforeLayout, {}));
     imScreenEditor::imModifyScreenLayoutFinish(false);
 }
 

@@ -134,6 +134,17 @@ void attachAndCancelADeletion(MainWindowUser& user)
     toListView();
 }
 
+// Layout mode entered and cancelled, which leaves the lists empty as entering cleared the results, and the records
+// listed again.
+void layoutModeAndListAgain()
+{
+    Driver::choose("AdminModifyScreenLayoutEdit");
+    Driver::choose("AdminModifyScreenLayoutCancel");
+    Driver::choose("EditFind");
+    Driver::type("%\n");
+    toListView();
+}
+
 void collapseAndShow(const Ref<imWindowSplitter>& splitter)
 {
     Driver::doubleClick(splitter);
@@ -150,12 +161,7 @@ const WindowState kStates[] = {
      [](MainWindowUser&) { collapseAndShow(Main::WindowMain->SplitVerticalTopRight); }},
     {"linked_collapsed_and_shown", [](MainWindowUser&) { collapseAndShow(Main::WindowMain->SplitHorizontRight); }},
     {"links_collapsed_and_shown", [](MainWindowUser&) { collapseAndShow(Main::WindowMain->SplitHorizontLeft); }},
-    {"layout_mode",
-     [](MainWindowUser&) {
-         Driver::choose("AdminModifyScreenLayoutEdit");
-         Driver::choose("AdminModifyScreenLayoutCancel");
-         toListView();
-     }},
+    {"layout_mode", [](MainWindowUser&) { layoutModeAndListAgain(); }},
     {"search",
      [](MainWindowUser&) {
          Driver::choose("EditFind");
@@ -170,9 +176,7 @@ const WindowState kStates[] = {
     {"layout_mode_from_detail",
      [](MainWindowUser&) {
          openMeier();
-         Driver::choose("AdminModifyScreenLayoutEdit");
-         Driver::choose("AdminModifyScreenLayoutCancel");
-         toListView();
+         layoutModeAndListAgain();
      }},
     {"all_in_one_session",
      [](MainWindowUser& user) {
@@ -182,9 +186,7 @@ const WindowState kStates[] = {
          for (int pane = 0; pane < 6; ++pane)
              toolbars::clickSegment("display", pane % 3);
          Driver::press(Qt::Key_Return);
-         Driver::choose("AdminModifyScreenLayoutEdit");
-         Driver::choose("AdminModifyScreenLayoutCancel");
-         toListView();
+         layoutModeAndListAgain();
          Main::WindowMain->SetWidth(Main::WindowMain->minimumOnScreen().width());
          Main::WindowMain->SetWidth(1800);
      }},
