@@ -901,11 +901,11 @@ void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill
     way.restAfterFirstPage = true;
     const QString wholeOrder = select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows);
     if (!kept.bound.isEmpty()) {
-        way.firstPageQuery =
-            firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound, kDatesSortedAloneFirst);
-        way.firstPageAgainQueries = {
-            firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound, kDatesSortedAloneAgain),
-            wholeOrder};
+        way.firstPageQuery = firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound,
+                                                       kept.boundHolds, kDatesSortedAloneFirst);
+        way.firstPageAgainQueries = {firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound,
+                                                               kept.boundHolds, kDatesSortedAloneAgain),
+                                     wholeOrder};
         return;
     }
     if (text::same(arrangedOrder(connection, fill).section(" BY ", 1).trimmed(), "id")) {

@@ -359,7 +359,8 @@ QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, co
 }
 
 QString firstRowsWithinTheirBound(const QString& select, const QString& table, const QString& from,
-                                  const QString& order, const QString& bound, int rowsSortedAlone)
+                                  const QString& order, const QString& bound, const QString& boundHolds,
+                                  int rowsSortedAlone)
 {
     const QStringList terms = termsOf(order);
     const auto value = [](const QString& term) {
@@ -371,19 +372,26 @@ QString firstRowsWithinTheirBound(const QString& select, const QString& table, c
     const QString direction = falls ? " DESC" : "";
     const QString sortedAlone = QString::number(rowsSortedAlone);
     // Rows left out lie beyond the last one read by the bound, and so by the first term too: rising, their values are
-    // at least its bound, falling, at most; and where the bound ties with it, their ids come after its id.
+    // at least its bound, falling, at most; and where the bound ties with it, their ids come after its id. Where the
+    // bound does not hold for the last one, only a read of every row keeps them.
     const QString before = falls ? " > " : " < ";
-    QString kept = "sortedAlone < " + sortedAlone + " OR listValue" + before + "lastBound";
+    QString kept = "listValue" + before + "lastBound";
     if (byTheIdNext)
         kept += " OR (listValue = lastBound AND id <= lastId)";
+    kept = "sortedAlone < " + sortedAlone + " OR " +
+           (boundHolds.isEmpty() ? kept : "(" + boundHolds.arg("lastBound") + " AND (" + kept + "))");
     const QString window = "OVER (ORDER BY byBound" + direction +
                            ", id ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED "
                            "FOLLOWING)";
+    // The rows read keep the bound as a double of its own: kept as the rounding to two places that it is, the server
+    // stores it as the whole number below and the cents above, which makes -0.29 -0.29000000000000004. Falling,
+    // every row read of the last bound's own cent then counted as one before it, where others of that cent, left
+    // out, come before some of them; rising, none of that cent was kept. Made of the rows read alone, after the sort.
     return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, listValue, LAST_VALUE(byBound) " +
            window + " AS lastBound, LAST_VALUE(id) " + window +
-           " AS lastId, COUNT(*) OVER () AS sortedAlone FROM (SELECT id, " + value(bound) + " AS byBound, " +
-           value(terms.first()) + " AS listValue " + from.trimmed() + " ORDER BY byBound" + direction + ", id LIMIT " +
-           sortedAlone + ") AS byLeadingTerms) AS ranked WHERE " + kept + ")" + order +
+           " AS lastId, COUNT(*) OVER () AS sortedAlone FROM (SELECT id, " + value(bound) + " + 0e0 AS byBound, " +
+           value(terms.first()) + " AS listValue " + from.trimmed() + " ORDER BY " + value(bound) + direction +
+           ", id LIMIT " + sortedAlone + ") AS byLeadingTerms) AS ranked WHERE " + kept + ")" + order +
            QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
@@ -511,11 +519,16 @@ std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const
         const QString value = "IFNULL(" + name + ", 0)";
         const QString exact =
             QString("IF(ABS(%1) >= 1e16, %1, ROUND(CAST(%1 AS DECIMAL(65, 30)), 2) + 0e0)").arg(value);
-        // The double's own rounding, of the value moved a millionth of a millionth of itself away from the side that
-        // the sort puts first: that moves it past every half cent that it lies on or a rounding error away from, to
-        // the cent before the cell's or the cell's own.
-        const QString bound = QString("ROUND(IFNULL(%1 %2 ABS(%1) * 1e-12, 0), 2)").arg(name, descending ? "+" : "-");
-        return KeptTermOnServer{exact + direction, false, bound + direction};
+        // The server's rounding of the value moved half a cent toward the side that the sort puts first: below 2^43
+        // (about 8.8e12) the double's product by 100 lies less than half a cent from the cents of its shortest
+        // digits, so the cent that it rounds to is never beyond the cell's, which rounds those digits half away from
+        // zero; it is the cell's own or the one before. The rows of one value tie, and so do most of those of one
+        // cent. Where that product is too large for a double, the server's rounding gives the value as it is, where
+        // a product in the statement would fail it. Where the last row read lies beyond 1e12 the bound tells
+        // nothing, and the page is found otherwise: short of that, every row beyond 2^43 lies on the far side of it
+        // by both the bound and the cell.
+        const QString bound = QString("ROUND(IFNULL(%1, 0) %2 5e-3, 2)").arg(name, descending ? "+" : "-");
+        return KeptTermOnServer{exact + direction, false, bound + direction, "ABS(%1) < 1e12"};
     }
     if (text::same(field.DBFieldType, "boolean")) {
         // The cells show the words of the user's language, which the list compares as the column's sort compares any

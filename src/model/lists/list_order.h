@@ -166,14 +166,16 @@ QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table
 QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
                                  int rowsSortedAlone);
 // The same where the order's first term is dear to make for every row, as an amount's rounding, and `bound` a term
-// that the server makes sooner (KeptTermOnServer::bound): the first `rowsSortedAlone` rows by the bound and the id
-// are read, and only of those the first term is made. Every row left out comes after each of those that lie before
-// the last one read, by the first term, and where the order's next term is the id, by the two: those are kept, and
-// only they put in the whole order. So it gives the list's first rows, a page of them, unless the rows of one value
-// of the bound reach into the page where the order has terms between the first and the id, or the bound and the
-// first term often differ, where it gives fewer; all rows where fewer came.
+// that the server makes sooner (KeptTermOnServer::bound), which holds where the condition `boundHolds` on the last
+// bound read does (KeptTermOnServer::boundHolds): the first `rowsSortedAlone` rows by the bound and the id are read,
+// and only of those the first term is made. Every row left out comes after each of those that lie before the last one
+// read, by the first term, and where the order's next term is the id, by the two: those are kept, and only they put in
+// the whole order. So it gives the list's first rows, a page of them, unless the rows of one value of the bound reach
+// into the page where the order has terms between the first and the id, the bound and the first term often differ,
+// or the bound does not hold, where it gives fewer; all rows where fewer came.
 QString firstRowsWithinTheirBound(const QString& select, const QString& table, const QString& from,
-                                  const QString& order, const QString& bound, int rowsSortedAlone);
+                                  const QString& order, const QString& bound, const QString& boundHolds,
+                                  int rowsSortedAlone);
 // The statement that walks that index, whose plan tells whether one does (Database::SortsEveryRow); empty where the
 // order's first term orders no text column alone in a collation.
 QString walkAlongTheIndexOf(const QString& from, const QString& order);
@@ -225,9 +227,13 @@ struct KeptTermOnServer {
     // where the sort rises, its value is never above the term's, and where it falls, never below
     // (firstRowsWithinTheirBound).
     QString bound = {};
+    // Where the bound holds so only for some values: the condition on the bound `%1` of the last row read under
+    // which every row left out lies beyond it; empty where it always holds.
+    QString boundHolds = {};
 };
 // An amount rises as the cell that shows it, rounded to cents half away from zero from the shortest digits that give
-// the stored value, the empty ones as 0.
+// the stored value, the empty ones as 0; its bound is the server's own rounding of the value half a cent lower
+// (higher where it falls), which it makes in a fraction of the time of the cell's exact rounding.
 // None where the server cannot order the column so.
 std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const QString& sortType, bool descending);
 

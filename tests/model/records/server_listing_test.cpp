@@ -1349,6 +1349,23 @@ TEST_F(ServerKeptSorts, OfAmountsOnHalfCentsAreTheListsOwn)
         "199) / 200)), CONCAT('Payment ', seq) FROM seq_1_to_");
 }
 
+// A cent whose rows lie on both sides of the half cent below, as -0.285 and -0.29 or -0.29 and -0.294, most of them
+// on the far side, with the next cent's rows among them: the first rows read by the bound that the server makes
+// sooner end within the cent, and those of it left out come before some of those read, by their ids. Two tables.
+TEST_F(ServerKeptSorts, OfAmountsWhoseCentsLieOnBothSidesOfAHalfCentAreTheListsOwn)
+{
+    showModule(imModul::finance);
+    for (const char* amounts : {"IF(seq % 100 = 0, -0.285, IF(seq % 3 = 0, -0.3, -0.29))",
+                                "IF(seq % 100 = 0, -0.29, IF(seq % 3 = 0, -0.3, -0.294))"}) {
+        SCOPED_TRACE(amounts);
+        execute("DELETE FROM im_finances");
+        expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER", true}},
+                                     QString("INSERT INTO im_finances (Amount, Linkbox) SELECT %1, CONCAT('Payment ', "
+                                             "seq) FROM seq_1_to_")
+                                         .arg(amounts));
+    }
+}
+
 namespace {
 
 // Each language in a process of its own, which keeps the first user's language that it was given.
