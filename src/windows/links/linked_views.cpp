@@ -5,6 +5,7 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "core/settings/support.h"
@@ -520,6 +521,33 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
     return imDB::linkController(main, linked)->FillListbox(ids, main);
 }
 
+namespace {
+
+// Whether the records have links of each kind, asked in one statement, where a statement of each kind took a round
+// trip to a server of its own at every change of the selection. False where it fails: each kind is then asked by
+// itself, and the log tells of each that fails.
+bool linksAskedAtOnce(imModul main, const QString& ids, PerModule<bool>& hasRecords)
+{
+    if (ids.isEmpty())
+        return false;
+    const std::vector<imModul> modules = checkedModules();
+    try {
+        QStringList looks;
+        for (const imModul module : modules)
+            looks << "(" + imDB::linkController(main, module)->anyLinkStatement(ids, main).first + ")";
+        const auto answers = imDB::imDatabase->SelectChecked("SELECT " + looks.join(", "));
+        if (answers->AfterLastRow())
+            return false;
+        for (size_t at = 0; at < modules.size(); ++at)
+            hasRecords[modules[at]] = !answers->IsNullAt(int(at));
+        return true;
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
 {
     dropChecks();
@@ -529,8 +557,9 @@ bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool ma
         return false;
     }
     PerModule<bool> hasRecords{};
-    for (const imModul module : checkedModules())
-        hasRecords[module] = imDB::linkController(main, module)->HasRegistrations(ids, main) == 1;
+    if (!linksAskedAtOnce(main, ids, hasRecords))
+        for (const imModul module : checkedModules())
+            hasRecords[module] = imDB::linkController(main, module)->HasRegistrations(ids, main) == 1;
     return showRegistrations(hasRecords, maySwitch);
 }
 

@@ -1,6 +1,12 @@
+#include "controls/containers/tab_bar.h"
+#include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "platform/base/guard.h"
+#include "support/driver_lists.h"
 #include "support/progress_counts.h"
 #include "support/server_records_fixture.h"
+#include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 
 // Links written on a database on the test server, logged in through the login window.
@@ -49,5 +55,58 @@ TEST_F(ServerLinks, AnInfoForALongSelectionIsLinkedToEachRecordOnce)
         EXPECT_EQ(count("im_link_adr_inf WHERE id_adr NOT IN (SELECT id FROM im_addresses)"), 0);
         EXPECT_EQ(count("im_link_adr_inf WHERE LastEditedBy = '" + imDB::imUserLogin + "'"), kAddresses);
         EXPECT_THAT(messages(), testing::IsEmpty());
+    }
+}
+
+// Which kinds of links the selected record has is asked in one statement, one round trip to the server at each load of
+// the linked views where one for each kind went before it; the tabs are marked as each kind's own look marks them.
+TEST_F(ServerLinks, ASelectionAsksInOneStatementWhichKindsOfLinksItsRecordHas)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (1, 'Arnold', 'Arnold'), (2, 'Brunner', "
+            "'Brunner'), (3, 'Zeller', 'Zeller'), (4, 'Ohne', 'Ohne')");
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (2, 3)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 7)");
+    execute("INSERT INTO im_link_adr_fin (id_adr, id_fin) VALUES (1, 9)");
+    execute("INSERT INTO im_link_adr_inf (id_adr, id_inf) VALUES (3, 5)");
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    // The linked views of the first row, which the fill selected.
+    settle();
+    const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto marked = [&] {
+        std::vector<imModul> green;
+        for (const imModul module : {imModul::address, imModul::event, imModul::info, imModul::finance})
+            if (const auto tab = box.tabOf(module); tab && size_t(*tab) < box.imTabBar1->imTabsMarked.size() &&
+                                                    box.imTabBar1->imTabsMarked[size_t(*tab)] == imTabBar::Mark::green)
+                green.push_back(module);
+        return green;
+    };
+    // The statements that look whether there are links, of one kind and of each; a change of the selection may load
+    // the views more than once.
+    int looksAtOneKind = 0;
+    int looksAtEach = 0;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        looksAtOneKind += sql.startsWith("SELECT 1 FROM im_link_");
+        looksAtEach += sql.startsWith("SELECT (SELECT 1 FROM im_link_");
+    };
+    const ScopeExit noting([] { imDB::connection().BeforeStatement = nullptr; });
+    const struct {
+        const char* name;
+        std::vector<imModul> linked;
+    } cases[] = {
+        // The fill selected the first, Arnold: each is another.
+        {"Brunner", {imModul::address}},
+        {"Zeller", {imModul::address, imModul::info}},
+        {"Ohne", {}},
+        {"Arnold", {imModul::event, imModul::finance}},
+    };
+    for (const auto& each : cases) {
+        looksAtOneKind = looksAtEach = 0;
+        lists::clickCell(list(), lists::rowWith(list(), each.name));
+        settle();
+        EXPECT_EQ(marked(), each.linked) << each.name;
+        EXPECT_EQ(looksAtOneKind, 0) << each.name;
+        EXPECT_GT(looksAtEach, 0) << each.name;
     }
 }
