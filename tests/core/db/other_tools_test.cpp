@@ -10,6 +10,7 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
+#include "support/failing_statement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1614,6 +1615,45 @@ TEST_P(SearchesOfOtherTools, AnIndexThatDoesNotAnswerForItsRecordsIsLeftAsideAnd
             }
         }
     }
+}
+
+// The check that the index answers for a few of its records reads its lists of terms, at a million addresses for tens
+// of milliseconds: the login asks it, and its answer holds while only the program writes, on the window's connection
+// and behind the window, so that no search after the login waits for it. Another program's write has it asked again,
+// at the rest that compares the index with the records, after which it holds again.
+TEST_P(SearchesOfOtherTools, TheLoginsCheckOfTheIndexHoldsForTheSearchesWhileOnlyTheProgramWrites)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    // The statements that ask the index while a step runs: the search's own runs after its term is made.
+    const auto checksOfTheIndex = [](const std::function<void()>& step) {
+        const FailingStatement counted(imDB::connection(), 0, " MATCH ");
+        step();
+        return counted.statementCount();
+    };
+    const auto expectFoundByTheIndex = [&](const QString& pattern, const QStringList& records, int checks) {
+        SCOPED_TRACE(pattern.toStdString());
+        QString term;
+        EXPECT_EQ(checksOfTheIndex([&] { term = searchTerm(pattern); }), checks);
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(term), records);
+        EXPECT_EQ(found(term), scanned(pattern));
+    };
+    ASSERT_TRUE(reopen());
+    // The program's own writes: a save on the window's connection, which its triggers note, and the index's taking of
+    // it behind the window.
+    execute("UPDATE im_addresses SET FirstName = 'Quokka' WHERE id = 40");
+    expectFoundByTheIndex("%quokka%", {"40"}, 0);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    expectFoundByTheIndex("%quokka%", {"40"}, 0);
+
+    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                        "UPDATE im_addresses SET FirstName = 'Wombat' WHERE id = 41;\nPRAGMA integrity_check;\n")
+                    .endsWith("ok"));
+    EXPECT_GT(checksOfTheIndex([] { ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted()); }), 0);
+    expectFoundByTheIndex("%wombat%", {"41"}, 0);
+    expectFoundByTheIndex("%quokka%", {"40"}, 0);
 }
 
 // The index keeps the terms of what its records held before they were taken again; once it has taken them again more

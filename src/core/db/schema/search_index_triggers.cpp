@@ -373,10 +373,13 @@ bool answersNow(const Schema& schema, const QString& table)
     }
 }
 
+std::optional<int> serialOf(const Database& database);
+
 // What `ask` tells of the table's index, asked again only once the file has been written since, by any connection;
-// each check that is kept so has its own `asked`.
+// each check that is kept so has its own `asked`. By the connection's serial: a connection opened later on the same
+// object, as at the next login, begins its marks anew and may come to one that the closed connection had.
 struct Asked {
-    const Database* connection;
+    int connection;
     QString table;
     std::pair<qint64, qint64> written;
     bool answered;
@@ -387,28 +390,60 @@ bool keptUntilWritten(std::vector<Asked>& asked, const Schema& schema, const QSt
     // A search's step has just read the mark, as it looked whether another program wrote unnoted (watchedNow).
     const std::optional<std::pair<qint64, qint64>> written =
         isMainThread() ? schema.database().WrittenMarkOfTheStep() : std::nullopt;
-    if (!written)
+    const std::optional<int> serial = serialOf(schema.database());
+    if (!written || !serial)
         return ask(schema, table);
-    const auto found = std::ranges::find_if(asked, [&](const Asked& each) {
-        return each.connection == &schema.database() && text::same(each.table, table);
-    });
+    const auto found = std::ranges::find_if(
+        asked, [&](const Asked& each) { return each.connection == *serial && text::same(each.table, table); });
     if (found != asked.end() && found->written == *written)
         return found->answered;
     const bool answered = ask(schema, table);
     // As the check left it: a write's counts its own run.
     const std::pair<qint64, qint64> checked = schema.database().WrittenMark().value_or(*written);
     if (found != asked.end())
-        *found = {&schema.database(), table, checked, answered};
+        *found = {*serial, table, checked, answered};
     else
-        asked.push_back({&schema.database(), table, checked, answered});
+        asked.push_back({*serial, table, checked, answered});
     return answered;
 }
 
-// As answersNow, read again only once the file has been written since: a search asks it each time.
+// The watch of the window's connection over the file's changes, made where there is none (watchedNow); and the serial
+// of that connection with the count of other programs' writes that its watch has seen, where the watch has seen every
+// change up to the step's look at the file, none elsewhere, as off the window's thread (othersSeenNow).
+struct Watched;
+Watched* watchedNow(const Schema& schema);
+std::optional<std::pair<int, qint64>> othersSeenNow(const Schema& schema);
+
+// An index that answered for its records on a connection, by its serial, and the count of other programs' writes that
+// the connection's watch had seen then.
+struct Answered {
+    int connection;
+    QString table;
+    qint64 othersSeen;
+};
+
+// As answersNow, read again only once the file has been written since, and where the index answered, only once another
+// program may have written to it: the program's own writes, on any of its connections, bring the index up to the
+// records with their digests in the same write, so an index that answered still does. Asked again after each of them,
+// the check held the first search after each login on the window's thread for 55 to 67 ms at a million addresses, as
+// the login's own writes and the first parts behind the window came after the login's check. An index that did not
+// answer is asked again after any write, as it is made anew behind the window. A search asks it each time.
 bool answers(const Schema& schema, const QString& table)
 {
     static std::vector<Asked> asked;
-    return keptUntilWritten(asked, schema, table, answersNow);
+    static std::vector<Answered> answered;
+    const std::optional<std::pair<int, qint64>> seen = othersSeenNow(schema);
+    const auto found = std::ranges::find_if(answered, [&](const Answered& each) {
+        return seen && each.connection == seen->first && text::same(each.table, table);
+    });
+    if (found != answered.end() && found->othersSeen == seen->second)
+        return true;
+    const bool now = keptUntilWritten(asked, schema, table, answersNow);
+    if (found != answered.end())
+        answered.erase(found);
+    if (seen && now)
+        answered.push_back({seen->first, table, seen->second});
+    return now;
 }
 
 // The most blocks of an index that the engine's check of its structure reads at the login: some 1.2 MB, the index of
@@ -557,6 +592,9 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
                            inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
+    // The watch over the file's changes begins before the login's check, whose answer the searches after it take while
+    // only the program writes (answers).
+    watchedNow(schema);
     const bool behind = !madeAsNow || !notesKept || overgrown(schema, indexName, table.name) ||
                         !answers(schema, table.name) || !soundWhereSmall(schema, table.name) ||
                         !keepsEveryTaking(schema, table.name);
@@ -918,6 +956,8 @@ struct Watched {
     TextSet due; // the tables whose index waits to be compared
     // The count of the file's commits up to which every commit has been seen (ownCommitsAlone), where one tells.
     std::optional<qint64> counter;
+    // The changes seen that were not the program's own alone, each of which left every table to be compared.
+    qint64 othersSeen = 0;
 };
 
 std::vector<Watched>& watchedConnections()
@@ -1005,15 +1045,13 @@ Watched* watchedNow(const Schema& schema)
         const std::optional<qint64> after = file->CommitCount();
         const std::optional<TextSet> own =
             ownCommitsAlone(*file, found->counter, after == counter ? counter : std::nullopt);
+        // Where nothing counts the commits, a change while the program's own writer worked is taken for its own.
         if (own) {
             found->due.insert(own->begin(), own->end());
-        } else if (counter && found->counter) {
+        } else if ((counter && found->counter) || !found->ownWritesSince) {
             for (const RecordTable& each : recordTables())
                 found->due.insert(each.name);
-        } else if (!found->ownWritesSince) {
-            // Where nothing counts the commits, a change while the program's own writer worked is taken for its own.
-            for (const RecordTable& each : recordTables())
-                found->due.insert(each.name);
+            ++found->othersSeen;
         }
         found->version = mark->first;
         found->ownWritesSince = false;
@@ -1021,6 +1059,20 @@ Watched* watchedNow(const Schema& schema)
     found->counter = counter;
     found->ownWritesSince = found->ownWritesSince || file->WritesInBackground();
     return &*found;
+}
+
+std::optional<std::pair<int, qint64>> othersSeenNow(const Schema& schema)
+{
+    auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
+    if (!file || !isMainThread() || !file->IsConnected())
+        return std::nullopt;
+    const auto found = watchOf(*file);
+    if (found == watchedConnections().end())
+        return std::nullopt;
+    const std::optional<std::pair<qint64, qint64>> mark = file->WrittenMarkOfTheStep();
+    if (!mark || mark->first != found->version)
+        return std::nullopt;
+    return std::pair{found->connection, found->othersSeen};
 }
 
 // How a search finds the records now: where another program has written since the program last looked, maybe
