@@ -387,12 +387,19 @@ QString firstRowsWithinTheirBound(const QString& select, const QString& table, c
     // stores it as the whole number below and the cents above, which makes -0.29 -0.29000000000000004. Falling,
     // every row read of the last bound's own cent then counted as one before it, where others of that cent, left
     // out, come before some of them; rising, none of that cent was kept. Made of the rows read alone, after the sort.
-    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, listValue, LAST_VALUE(byBound) " +
-           window + " AS lastBound, LAST_VALUE(id) " + window +
-           " AS lastId, COUNT(*) OVER () AS sortedAlone FROM (SELECT id, " + value(bound) + " + 0e0 AS byBound, " +
-           value(terms.first()) + " AS listValue " + from.trimmed() + " ORDER BY " + value(bound) + direction +
-           ", id LIMIT " + sortedAlone + ") AS byLeadingTerms) AS ranked WHERE " + kept + ")" + order +
-           QString(" LIMIT %1").arg(kFirstPageRows);
+    const QString ranked = "(SELECT id, listValue, LAST_VALUE(byBound) " + window + " AS lastBound, LAST_VALUE(id) " +
+                           window + " AS lastId, COUNT(*) OVER () AS sortedAlone FROM (SELECT id, " + value(bound) +
+                           " + 0e0 AS byBound, " + value(terms.first()) + " AS listValue " + from.trimmed() +
+                           " ORDER BY " + value(bound) + direction + ", id LIMIT " + sortedAlone +
+                           ") AS byLeadingTerms) AS ranked WHERE " + kept;
+    const QString page = QString(" LIMIT %1").arg(kFirstPageRows);
+    if (!byTheIdNext)
+        return select + "FROM " + table + " WHERE id IN (SELECT id FROM " + ranked + ")" + order + page;
+    // In the order of the term's value made of the rows read and their ids, only the page's rows are read from the
+    // table, where all those kept were, each made its value again and sorted.
+    const QString inOrder = " ORDER BY listValue" + direction + ", id";
+    return select + "FROM " + table + " JOIN (SELECT id, listValue FROM " + ranked + inOrder + page +
+           ") AS page USING (id)" + inOrder;
 }
 
 QString walkAlongTheIndexOf(const QString& from, const QString& order)
