@@ -436,7 +436,9 @@ void imModifyLinkLayoutShow()
     LinkWindowFace& link = *Main::linkFace();
     imUI::imAspectSettings1->SaveWindowLink();
     state().IsMaximizedMainWindow = main.IsZoomed();
-    link.Hide();
+    // The window is rearranged where it stays on the screen: hidden, it would give the keyboard to the main window
+    // beneath, or to the desktop, until it was shown again, and the first letters of a word typed right after the
+    // command went there.
     if (!state().IsMaximizedMainWindow)
         main.Maximize();
     link.arrangeForLayouting(true, main.Bounds());

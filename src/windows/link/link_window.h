@@ -94,6 +94,8 @@ public:
     void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) override;
     void layoutContainerPressed(FieldControl& container) override;
 
+    // The main window, which it covers and gives the keyboard back to.
+    Ref<DesktopWindow> keyboardHeir() const override { return mainWindow(); }
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
     void onResized() override;

@@ -666,6 +666,53 @@ TEST_F(Keyboards, AKeyHeldWhileAReaderListensActsOnceWhereItsRepeatsDoNotMove)
     EXPECT_EQ(log(), Log{"32"});
 }
 
+// A window that hides while it has the keyboard, as a dialog that gives back the window it covers, hands the keyboard
+// to that window before it leaves the screen: left to the window manager, the keys typed meanwhile went to the
+// desktop. A key that the window system gave it before, as one typed right after the command that hid it and come
+// only once it was hidden, goes there too, into the field that has the focus.
+TEST_F(Keyboards, AWindowThatHidesHandsTheKeyboardAndTheKeysComeMeanwhileToTheWindowBeneath)
+{
+    struct Covering : DesktopWindow {
+        using DesktopWindow::DesktopWindow;
+        Ref<DesktopWindow> keyboardHeir() const override { return beneath; }
+        Ref<DesktopWindow> beneath;
+    };
+    const auto field = addField("beneath");
+    field->SetFocus();
+    const auto covering = makeWindow<Covering>(DesktopWindow::Design{.size = {200, 100}});
+    covering->beneath = window;
+    const auto canvas = covering->add<DesktopCanvas>({"", {0, 0, 50, 50}});
+    canvas->SetAllowFocus(true);
+    canvas->KeyDown.connect([this](const QString& key) { return note("covering " + key), true; });
+    covering->Show(window);
+    Driver::activate(*covering->shell());
+    settle();
+    canvas->SetFocus();
+    ASSERT_TRUE(covering->isActiveWindow());
+    log();
+
+    covering->Hide();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_X, Qt::NoModifier, "x");
+        QSpontaneKeyEvent::setSpontaneous(&key);
+        qApp->notify(covering->shell()->windowHandle(), &key);
+    }
+    settle();
+    EXPECT_TRUE(window->isActiveWindow());
+    EXPECT_EQ(field->Text(), "x");
+    EXPECT_EQ(log(), Log{});
+
+    // Shown again, it takes its keys itself.
+    covering->Show(window);
+    Driver::activate(*covering->shell());
+    settle();
+    canvas->SetFocus();
+    log();
+    press(Qt::Key_Y);
+    EXPECT_EQ(field->Text(), "x");
+    EXPECT_EQ(log(), Log{"covering y"});
+}
+
 TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)
 {
     const auto above = window->add<DesktopTextField>({"above", {0, -54, 100, 22}});

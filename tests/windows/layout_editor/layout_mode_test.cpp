@@ -33,6 +33,7 @@
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "support/ui/accessibility_events.h"
+#include "support/ui/hide_count.h"
 #include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/deleting.h"
 #include "windows/layout_editor/drop_target.h"
@@ -63,6 +64,7 @@
 #include <functional>
 #include <map>
 
+using support::hidesDuring;
 using testing::AllOf;
 using testing::AnyOf;
 using testing::Contains;
@@ -79,24 +81,6 @@ const QString kCity = QStringLiteral("imTF_adr_City");
 constexpr char kStreet[] = "imTF_adr_Street";
 // Directly on the screen, in no container.
 constexpr char kLinkbox[] = "imTF_adr_Linkbox";
-
-// Counts the hides of a widget while it lives.
-class HideCount : public QObject {
-public:
-    explicit HideCount(QWidget& widget) : widget(widget) { widget.installEventFilter(this); }
-    ~HideCount() override { widget.removeEventFilter(this); }
-    HideCount(const HideCount&) = delete;
-    HideCount& operator=(const HideCount&) = delete;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        hides += event->type() == QEvent::Hide;
-        return false;
-    }
-    int hides = 0;
-
-private:
-    QWidget& widget;
-};
 
 class LayoutMode : public MainWindowUser {
 protected:
@@ -319,13 +303,13 @@ TEST_F(LayoutMode, EnteringKeepsTheWindowOnTheScreen)
     for (const auto& way : ways) {
         search("Meier");
         open("Meier");
-        {
-            const HideCount hidden(*window().shell());
-            way();
-            settleHistory();
-            ASSERT_TRUE(imUI::isLayouting());
-            EXPECT_EQ(hidden.hides, 0);
-        }
+        EXPECT_EQ(hidesDuring(*window().shell(),
+                              [&way] {
+                                  way();
+                                  settleHistory();
+                              }),
+                  0);
+        ASSERT_TRUE(imUI::isLayouting());
         EXPECT_TRUE(window().shell()->isVisible());
         EXPECT_TRUE(window().IsZoomed());
         EXPECT_EQ(QApplication::activeWindow(), window().shell());
@@ -657,13 +641,13 @@ TEST_F(LayoutMode, ACancelKeepsTheWindowOnTheScreen)
     const QRect windowBefore = window().Bounds();
     enter();
     ASSERT_TRUE(window().IsZoomed());
-    {
-        const HideCount hidden(*window().shell());
-        choose("AdminModifyScreenLayoutCancel");
-        settleHistory();
-        ASSERT_FALSE(imUI::isLayouting());
-        EXPECT_EQ(hidden.hides, 0);
-    }
+    EXPECT_EQ(hidesDuring(*window().shell(),
+                          [] {
+                              choose("AdminModifyScreenLayoutCancel");
+                              settleHistory();
+                          }),
+              0);
+    ASSERT_FALSE(imUI::isLayouting());
     EXPECT_TRUE(window().shell()->isVisible());
     EXPECT_FALSE(window().IsZoomed());
     EXPECT_EQ(window().Bounds(), windowBefore);

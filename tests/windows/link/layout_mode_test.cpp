@@ -13,6 +13,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "support/ui/accessibility_events.h"
+#include "support/ui/hide_count.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
@@ -20,6 +21,11 @@
 #include "windows/link/link_viewport.h"
 #include "windows/main/main_window.h"
 
+#include <QWindow>
+#include <QtWidgets/QApplication>
+#include <functional>
+
+using support::hidesDuring;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -95,6 +101,62 @@ TEST_F(LinkLayoutMode, DesignsTheScreenBesideItsToolboxAndPropertiesAndGivesTheL
     settleHistory();
     EXPECT_FALSE(imUI::isLayouting());
     EXPECT_FALSE(notes()->ov.lock()->Visible());
+}
+
+// Layout mode rearranges the window where it stays on the screen: hidden and shown again, it gave the keyboard to the
+// main window beneath, or to the desktop, and the first letters of a word typed right after the command went there.
+// It ends zoomed all the same, and keeps the keyboard.
+TEST_F(LinkLayoutMode, EnteringKeepsTheWindowOnTheScreen)
+{
+    open();
+    EXPECT_EQ(hidesDuring(*window().shell(),
+                          [] {
+                              choose("AdminModifyScreenLayoutEdit");
+                              settleHistory();
+                          }),
+              0);
+    ASSERT_TRUE(imUI::isLayouting());
+    EXPECT_TRUE(window().shell()->isVisible());
+    EXPECT_TRUE(window().IsZoomed());
+    EXPECT_EQ(QApplication::activeWindow(), window().shell());
+}
+
+// Entered from the window's own menu, layout mode gives the keys to the field at the top left of the screen, and the
+// tools hear that it has them, read by its field's name; a screen reader said nothing of it, and went on as though
+// the keys were in the main window's list beneath.
+TEST_F(LinkLayoutMode, TheFieldThatTakesTheKeysIsToldByItsName)
+{
+    open();
+    HeardEvents events;
+    choose("AdminModifyScreenLayoutEdit");
+    settleHistory();
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->imName, LayoutOverlay::nameFor("imGB_lnk_p01_Registration"));
+    EXPECT_EQ(nameOf(*focused), "Registration");
+    EXPECT_EQ(readerOf(*focused)->role(), QAccessible::Grouping);
+    EXPECT_TRUE(readerOf(*focused)->state().focused);
+    std::vector<QObject*> focusesHeard;
+    for (const auto& heard : events.take())
+        if (heard.type == QAccessible::Focus)
+            focusesHeard.push_back(heard.object);
+    ASSERT_FALSE(focusesHeard.empty());
+    EXPECT_EQ(focusesHeard.back(), objectOf(*focused));
+}
+
+// Left by the menu or by its button, the window hides and gives the main window back, the keyboard too: left to the
+// window manager, keys typed right after went to the desktop until it had chosen the main window.
+TEST_F(LinkLayoutMode, LeavingGivesTheKeyboardBackToTheMainWindow)
+{
+    const std::function<void()> ways[] = {[] { choose("AdminModifyScreenLayoutCancel"); }, [] { click(kCancel); }};
+    for (const auto& way : ways) {
+        enter();
+        way();
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+        EXPECT_FALSE(window().Visible());
+        EXPECT_TRUE(Main::WindowMain->isActiveWindow());
+    }
 }
 
 // The buttons' longer captions of layout mode never make one cover another, also in a narrow window.

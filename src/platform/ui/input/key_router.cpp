@@ -463,7 +463,15 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
         return false;
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
     KeysBeforeClicks::instance().keyArrived(keyEvent);
-    const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
+    auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
+    auto* native = static_cast<QWindow*>(receiver);
+    // The window system gave the key to a window that has hidden since, with the keyboard given to another, as a key
+    // typed right after the command that closed the window, which reaches it late while a screen reader hears each key
+    // first: it goes where the keyboard went.
+    if (const auto heir = window ? window->keyboardHandedTo() : nullptr; heir && heir->shell()->windowHandle()) {
+        window = heir;
+        native = heir->shell()->windowHandle();
+    }
     if (event->type() == QEvent::KeyRelease) {
         if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())
             g_releasedKey = {identityOf(keyEvent), keyEvent.timestamp()};
@@ -480,7 +488,7 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     else if (const auto held = g_heldKeys.find(identityOf(keyEvent));
              held != g_heldKeys.end() && held->second.pressedIn.lock() != window)
         return true;
-    return window && press(*window, *static_cast<QWindow*>(receiver), keyEvent, repeats);
+    return window && press(*window, *native, keyEvent, repeats);
 }
 
 bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event, bool repeats)

@@ -11,6 +11,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/screen_fit.h"
 #include "platform/ui/window/window_shell.h"
+#include "platform/ui/window/x11_display.h"
 
 #include <QtWidgets>
 
@@ -174,10 +175,40 @@ void DesktopWindow::SetVisible(bool visible)
         return;
     }
     m_awaitedExposure = false;
+    handKeyboardOn();
     m_shell->hide();
     m_shell->setWindowModality(Qt::NonModal);
     m_shell->endModalLoop();
     noteActive(false);
+}
+
+void DesktopWindow::handKeyboardOn()
+{
+    const auto heir = keyboardHeir();
+    if (!heir || heir.get() == this || !heir->m_visible || !heir->m_shell->isVisible() || heir->IsMinimized())
+        return;
+    const QWindow* own = m_shell->windowHandle();
+    const QWindow* next = heir->m_shell->windowHandle();
+    if (!own || !next)
+        return;
+    // The window system is told directly, where it has the keyboard here; elsewhere the toolkit is asked, where the
+    // program has it and no other window of it.
+    if (x11Display()) {
+        if (handKeyboard(*own, *next))
+            m_keyboardHandedTo = heir;
+        return;
+    }
+    const auto active = g_activeWindow.lock();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || (active && active.get() != this))
+        return;
+    heir->m_shell->activateWindow();
+    m_keyboardHandedTo = heir;
+}
+
+Ref<DesktopWindow> DesktopWindow::keyboardHandedTo() const
+{
+    const auto heir = m_keyboardHandedTo.lock();
+    return heir && !m_visible && heir->m_visible && heir->m_shell->isVisible() ? heir : nullptr;
 }
 
 void DesktopWindow::Show(const Ref<DesktopWindow>& parent)
@@ -210,6 +241,7 @@ void DesktopWindow::present(const Ref<DesktopWindow>& parent, bool modal)
     if (!m_shell->isVisible())
         placeOver(parent, modal);
     m_visible = true;
+    m_keyboardHandedTo.reset();
     const bool takesKeyboard = modal || this->takesKeyboard();
     if (Type() != Types::Overlay)
         m_shell->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);

@@ -126,6 +126,13 @@ public:
     // window system gives it the keyboard all the same, it hands it back. The window system keeps it above that window.
     // Shown modally it takes the keyboard.
     virtual bool takesKeyboard() const { return true; }
+    // The window that takes the keyboard as this one hides while it has it, as the window beneath that the user goes
+    // back to: it gets the keyboard before this one leaves the screen. None leaves the choice to the window system,
+    // which gives typed keys to the desktop until its window manager has chosen.
+    virtual Ref<DesktopWindow> keyboardHeir() const { return {}; }
+    // The window that this one gave the keyboard to as it hid, while this one stays hidden and that one shows: keys
+    // that the window system gave this one before, as those typed right after the command that hid it, go there.
+    Ref<DesktopWindow> keyboardHandedTo() const;
     // Over the whole window, where a control has no shape of its own.
     void SetMouseCursor(MouseCursor cursor);
     // Tells the desktop's assistive tools what happened, as that work was saved, after what the focus tells, or that
@@ -237,6 +244,8 @@ private:
     void applyLimits();
     void moveToFront();
     void noteActive(bool active);
+    // As it hides, where it has the keyboard: gives it to keyboardHeir() first.
+    void handKeyboardOn();
     // Puts the shown windows that are kept above documents above this one, which has the keyboard and asks for it no
     // more: two windows that had both asked for it and each asked again when it came would take it from each other
     // without end, the kept windows shown again above each in turn and so hardly ever on the screen.
@@ -256,6 +265,7 @@ private:
     QString m_title;
     Ref<DesktopMenuBar> m_menuBar;
     WeakRef<DesktopControl> m_focus;
+    WeakRef<DesktopWindow> m_keyboardHandedTo;
     Qt::WindowStates m_state;
     QRect m_normalFrame;
     int m_focusChanges = 0;

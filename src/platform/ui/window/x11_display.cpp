@@ -66,3 +66,28 @@ std::optional<QRect> pixelGeometry(const QWindow& window)
         return std::nullopt;
     return QRect(place->dst_x, place->dst_y, size->width, size->height);
 }
+
+bool handKeyboard(const QWindow& from, const QWindow& to)
+{
+    const X11Display* display = x11Display();
+    if (!display || !from.handle() || !to.handle() || !to.isVisible())
+        return false;
+    const Xcb& xcb = display->xcb;
+    xcb_connection_t* const connection = display->connection;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_input_focus_reply_t* focus =
+        xcb.xcb_get_input_focus_reply(connection, xcb.xcb_get_input_focus(connection), &error);
+    const bool fromHasIt = focus && focus->focus == xcb_window_t(from.winId());
+    std::free(focus);
+    std::free(error);
+    if (!fromHasIt)
+        return false;
+    // A window that the window manager has just let go refuses the keyboard with an error, kept here rather than left
+    // to the toolkit's report of failed requests.
+    error =
+        xcb.xcb_request_check(connection, xcb.xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
+                                                                          xcb_window_t(to.winId()), XCB_CURRENT_TIME));
+    const bool taken = !error;
+    std::free(error);
+    return taken;
+}
