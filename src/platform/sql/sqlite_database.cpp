@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -884,22 +885,20 @@ namespace {
 
 constexpr qint64 kNanosecondsPerSecond = 1'000'000'000;
 
-// The time of the file's last change in nanoseconds, or none where it cannot be read.
-std::optional<qint64> modifiedAt(const QString& path)
+qint64 nanosecondsOf(const timespec& time)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return qint64(status.st_mtim.tv_sec) * kNanosecondsPerSecond + status.st_mtim.tv_nsec;
+    return qint64(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
 }
 
-// Gives the file `time` for the time of its last change, or the system's time now where none is given.
-bool setModifiedAt(const QString& path, std::optional<qint64> time)
+// Gives the file a time of its last change within the last second whose nanoseconds are `mark`, or the system's time
+// now where none is given.
+bool setModifiedAt(const QString& path, std::optional<qint64> mark)
 {
-    const timespec times[2] = {
-        {0, UTIME_OMIT},
-        time ? timespec{time_t(*time / kNanosecondsPerSecond), long(*time % kNanosecondsPerSecond)}
-             : timespec{0, UTIME_NOW}};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               mark ? timespec{now.tv_nsec >= *mark ? now.tv_sec : now.tv_sec - 1, long(*mark)}
+                                    : timespec{0, UTIME_NOW}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
@@ -914,21 +913,28 @@ std::optional<qint64> SQLiteDatabase::RestingTime() const
     const bool logThere = ::stat(QFile::encodeName(path() + "-wal").constData(), &log) == 0;
     if (logThere ? log.st_size > 0 : errno != ENOENT)
         return std::nullopt;
-    return modifiedAt(path());
+    // Anyone may set the time of a file's last change back, as to that of a copy kept since, but the time of its last
+    // change of status moves to the system's with that, as with every write.
+    struct stat file {};
+    if (::stat(QFile::encodeName(path()).constData(), &file) != 0 ||
+        std::abs(nanosecondsOf(file.st_ctim) - nanosecondsOf(file.st_mtim)) >
+            std::chrono::nanoseconds(kRestingStatusWithin).count())
+        return std::nullopt;
+    return qint64(file.st_mtim.tv_nsec);
 }
 
-bool SQLiteDatabase::LeaveAt(qint64 time, qint64 commits)
+bool SQLiteDatabase::LeaveAt(qint64 mark, qint64 commits)
 {
-    if (!DatabaseFile || !IsConnected() || InTransaction() || time <= 0)
+    if (!DatabaseFile || !IsConnected() || InTransaction() || mark <= 0 || mark >= kNanosecondsPerSecond)
         return false;
     // Where another connection reads from the log, it is not emptied: busy, and the frames left in it.
     const auto copied = SelectSQL("PRAGMA wal_checkpoint(TRUNCATE)");
     if (copied->AfterLastRow() || copied->ColumnAt(0).IntegerValue() != 0 || !RestingTime() ||
-        !setModifiedAt(path(), time))
+        !setModifiedAt(path(), mark))
         return false;
     // Read after the time was set: a commit before that, which another program may also have copied into the file
     // since, is found, and a later one reaches the file only by a later copy.
-    if (CommitCount() == commits && modifiedAt(path()) == time)
+    if (CommitCount() == commits && RestingTime() == mark)
         return true;
     setModifiedAt(path(), std::nullopt);
     return false;

@@ -152,16 +152,22 @@ public:
     std::optional<qint64> CommitCount() const;
     // A file whose journal is a write-ahead log tells no commit in its header, and the count of its log's index lasts
     // only while the file is open: what tells a login that nobody wrote to the file since the program left it is the
-    // time of its last change, which the program set as it left to one that no write gives (LeaveAt), beside a log
-    // that holds nothing. That time, in nanoseconds, where the journal is a write-ahead log and no log or an empty one
-    // lies beside the file; none otherwise, as for a rollback journal, an encrypted file or a database in memory.
+    // time of its last change, whose nanoseconds the program chose as it left (LeaveAt), beside a log that holds
+    // nothing. Those nanoseconds, where the journal is a write-ahead log, no log or an empty one lies beside the file,
+    // and the file's status changed within kRestingStatusWithin of that time, as where the program set it; none
+    // otherwise, as for a rollback journal, an encrypted file, a database in memory, or a file whose time was set back
+    // since, as to that of a copy, or that was copied with its time kept.
     std::optional<qint64> RestingTime() const;
+    // Setting a file's time of its last change moves that of its last change of status to the system's time: the two
+    // lie at most this far apart where the program set the one, and further where anyone set it later.
+    static constexpr std::chrono::seconds kRestingStatusWithin{2};
     // Copies the write-ahead log into the file and empties it, without waiting for another connection's locks, and
-    // then gives the file `time` for the time of its last change, where no commit came since the one that took the
-    // count of commits (CommitCount) to `commits`: any later copy of a log into the file, and any other write, is
-    // stamped with the system's time. False where the log could not be emptied, the time not set, or another commit
-    // came, and the file then keeps a time of the system's. Not inside a transaction.
-    bool LeaveAt(qint64 time, qint64 commits);
+    // then gives the file a time of its last change within the last second whose nanoseconds are `mark` (1 to
+    // 999,999,999), where no commit came since the one that took the count of commits (CommitCount) to `commits`: any
+    // later copy of a log into the file, and any other write, is stamped with the system's time. False where the log
+    // could not be emptied, the time not set, or another commit came, and the file then keeps a time of the system's.
+    // Not inside a transaction.
+    bool LeaveAt(qint64 mark, qint64 commits);
     // The program's own connection to the file of its session, as its filings' and its writer's behind the window,
     // whose commits are counted, under the file's write lock as each begins; set before the connection is made.
     bool CountsOwnCommits = false;

@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -1423,7 +1425,7 @@ TEST_P(SearchesOfOtherTools, ALoginTrustsTheIndexOfAWriteAheadLogFileOnlyWhereNo
     ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%abel00150%", 1));
     ASSERT_NO_FATAL_FAILURE(expectTrustedAfterAClose("%abel00150%"));
 
-    enum class Log { asLeft, keptEmpty, deleted, holdingTheWrite };
+    enum class Log { asLeft, keptEmpty, deleted, holdingTheWrite, timeSetBack };
     const std::tuple<const char*, const char*, Log> writes[] = {
         {"with the triggers off",
          ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 30;\n", Log::asLeft},
@@ -1442,6 +1444,8 @@ TEST_P(SearchesOfOtherTools, ALoginTrustsTheIndexOfAWriteAheadLogFileOnlyWhereNo
         {"with a VACUUM after it",
          ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 150;\nVACUUM;\n",
          Log::asLeft},
+        {"with the file's time of its last change set back to the one that the close gave it",
+         ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE id = 40;\n", Log::timeSetBack},
         {"with the journal made a rollback journal again",
          "PRAGMA journal_mode = DELETE;\n.dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '%1' WHERE "
          "id "
@@ -1453,8 +1457,15 @@ TEST_P(SearchesOfOtherTools, ALoginTrustsTheIndexOfAWriteAheadLogFileOnlyWhereNo
         SCOPED_TRACE(what);
         const QString name = "gnu" + QString::number(++written);
         support::closeSession();
+        const auto leftAt = std::filesystem::last_write_time(file.toStdString());
         runTool(tools()[0], file, {}, QString(script).arg(name));
-        if (log == Log::deleted) {
+        if (log == Log::timeSetBack) {
+            ASSERT_NE(std::filesystem::last_write_time(file.toStdString()), leftAt);
+            // Set back by anyone but the close, later than the close sets it.
+            while (std::filesystem::file_time_type::clock::now() - leftAt <= SQLiteDatabase::kRestingStatusWithin)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::filesystem::last_write_time(file.toStdString(), leftAt);
+        } else if (log == Log::deleted) {
             ASSERT_TRUE(QFile::remove(file + "-wal"));
         } else if (log != Log::asLeft) {
             ASSERT_TRUE(QFileInfo::exists(file + "-wal"));

@@ -521,7 +521,7 @@ TEST_P(Files, AFileWithAWriteAheadLogIsLeftAtATimeOfItsOwnOnlyWhereNoOtherCommit
         own->WithoutWaitingForLocks([&] { left = own->LeaveAt(time, before.value_or(0) + 1); });
         return left;
     };
-    constexpr qint64 kTime = 1'700'000'000'123'456'789;
+    constexpr qint64 kTime = 123'456'789;
 
     EXPECT_TRUE(commitAndLeave("Bert", kTime, [] {}));
     EXPECT_EQ(own->RestingTime(), kTime);

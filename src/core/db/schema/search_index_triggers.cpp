@@ -26,9 +26,9 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <chrono>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -833,8 +833,9 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 namespace {
 
 // The file as a connection opened it (searchIndexFileOpened): its change counter then, none where it tells nothing,
-// the time of its last change where its journal is a write-ahead log that holds nothing (SQLiteDatabase::RestingTime),
-// and whether the login's plan that took them into account has been committed.
+// the nanoseconds of the time of its last change where its journal is a write-ahead log that holds nothing and that
+// time was set as the program leaves it (SQLiteDatabase::RestingTime), and whether the login's plan that took them into
+// account has been committed.
 struct Opened {
     int connection; // its serial, never given again
     std::optional<qint64> counter;
@@ -875,8 +876,8 @@ std::optional<qint64> changeCounterOf(const Database& database)
 }
 
 // The key under which an index's settings table keeps the counter that the program's last close left; the engine
-// passes over keys that it does not know. With a write-ahead log, the time of the file's last change that the close
-// gave it is kept under the other key, and each close keeps one of the two.
+// passes over keys that it does not know. With a write-ahead log, the nanoseconds of the time of the file's last change
+// that the close gave it are kept under the other key, and each close keeps one of the two.
 constexpr char kLeftAtKey[] = "left_at_change";
 constexpr char kLeftAtTimeKey[] = "left_at_time";
 
@@ -1253,8 +1254,8 @@ namespace {
 
 // Keeps the file's change counter and the index's takings as the close leaves them, in the index of each table that no
 // other connection wrote to since it was last compared with its records. A file whose journal is a write-ahead log
-// keeps a time in the counter's place, which the file is given as that of its last change once its log has been copied
-// into it and emptied (SQLiteDatabase::LeaveAt). Throws DatabaseException.
+// keeps the nanoseconds of a time in the counter's place, which the file is given as those of its last change once its
+// log has been copied into it and emptied (SQLiteDatabase::LeaveAt). Throws DatabaseException.
 void keepWhatTheCloseLeaves(Schema& schema, SQLiteDatabase& file)
 {
     // A table that another connection wrote to since its index was last compared with its records keeps the counter
@@ -1278,13 +1279,13 @@ void keepWhatTheCloseLeaves(Schema& schema, SQLiteDatabase& file)
     const std::optional<qint64> logged = counter ? std::nullopt : file.CommitCount();
     if ((!counter && !logged) || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
         return;
-    const qint64 time =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    // The nanoseconds of the time of the file's last change that the close gives it, which a write of anyone's gives
+    // only by chance, one in a thousand million.
+    const qint64 mark = QRandomGenerator::global()->bounded(qint64(1), qint64(1'000'000'000));
     for (const QString& table : settings) {
         schema.run("Keeping the file's change counter failed: ",
                    "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
-                   {QString(counter ? kLeftAtKey : kLeftAtTimeKey), counter ? *counter + 1 : time});
+                   {QString(counter ? kLeftAtKey : kLeftAtTimeKey), counter ? *counter + 1 : mark});
         schema.run(
             "Keeping the file's change counter failed: ", "DELETE FROM " + sql::identifier(table) + " WHERE k = ?",
             {QString(counter ? kLeftAtTimeKey : kLeftAtKey)});
@@ -1298,7 +1299,7 @@ void keepWhatTheCloseLeaves(Schema& schema, SQLiteDatabase& file)
     }
     transaction.commit();
     if (logged)
-        file.LeaveAt(time, *logged + 1);
+        file.LeaveAt(mark, *logged + 1);
 }
 
 } // namespace
