@@ -708,6 +708,19 @@ int mergedParts()
     return std::clamp(processorsFree(), std::min(kFewestMergedParts, most), most);
 }
 
+// The table's lowest rowid and its highest, where it may hold enough records to be read in parts.
+std::optional<std::pair<qint64, qint64>> rangeReadInParts(Database& connection, const QString& table)
+{
+    // Each in a query of its own, which the engine answers from the table's ends; together they would be a scan.
+    const auto range =
+        connection.SelectSQL("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")");
+    const qint64 first = range->IntegerAt(0);
+    const qint64 last = range->IntegerAt(1);
+    if (range->IsNullAt(0) || last - first + 1 < searchedInPartsFrom)
+        return std::nullopt;
+    return std::pair(first, last);
+}
+
 // The records of the table from its lowest rowid to its highest, where it may hold enough to be read in parts: those
 // of a search of its texts, whose statement names no value. A list of given ids, which a statement names as a value,
 // would have each part make the set of every id first; a first page read on its own comes first where it is given.
@@ -717,14 +730,7 @@ std::optional<std::pair<qint64, qint64>> mergedRange(Database& connection, const
         !connection.MergesParts() ||
         mergedOrderColumns(completeOrder(fill.order, &connection, fill.keptTerm, true), connection).isEmpty())
         return std::nullopt;
-    // Each in a query of its own, which the engine answers from the table's ends; together they would be a scan.
-    const auto range = connection.SelectSQL("SELECT (SELECT min(rowid) FROM " + fill.table +
-                                            "), (SELECT max(rowid) FROM " + fill.table + ")");
-    const qint64 first = range->IntegerAt(0);
-    const qint64 last = range->IntegerAt(1);
-    if (range->IsNullAt(0) || last - first + 1 < searchedInPartsFrom)
-        return std::nullopt;
-    return std::pair(first, last);
+    return rangeReadInParts(connection, fill.table);
 }
 
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
@@ -827,6 +833,10 @@ struct FillWay {
     // Where given, the statement that goes before those, made only once the first comes short, as it asks the engine
     // a plan of its own; empty where none fits then.
     std::function<QString()> firstPageAgainFirst = {};
+    // Where given, the first page is read as `firstPageGathered` of the ids that these parts give side by side
+    // (Database::SelectGatheredRecordsInBackground), which stands for `firstPageQuery`.
+    QStringList firstPageParts = {};
+    QString firstPageGathered = {};
     // The rest is read only once the first page is in, which it would share the engine with.
     bool restAfterFirstPage = false;
     // A search's page of its own, unless its index gives so few records that the engine sorts them all as soon as it
@@ -1033,6 +1043,16 @@ bool chooseAKeptSortsFirstPage(FillWay& way, Database& connection, const ListFil
         const QString order = completeOrder(fill.order);
         way.firstPage = ownReader;
         way.firstPageQuery = firstRowsByTheirLeadingTerms(select, fill.table, fill.from, order, 1, kRowsSortedAlone);
+        // Its scan of every row, which took as long as the whole read of the first rows, side by side in parts of the
+        // table where it is long: each keeps its own first rows by that term, of which the page is then ranked.
+        if (const auto range = fill.values.isEmpty() && connection.MergesParts()
+                                   ? rangeReadInParts(connection, fill.table)
+                                   : std::nullopt) {
+            auto [parts, gathered] = firstRowsByTheirLeadingTermsInParts(
+                select, fill.table, fill.from, order, kRowsSortedAlone, range->first, range->second, mergedParts());
+            way.firstPageParts = std::move(parts);
+            way.firstPageGathered = std::move(gathered);
+        }
         way.firstPageAgainQueries << firstRowsByTheirLeadingTerms(select, fill.table, fill.from, order, 2,
                                                                   kRowsSortedAlone);
         way.firstPageAgainQueries << firstPage;
@@ -1312,9 +1332,16 @@ PagesOfTheFill beginReads(imListbox& list, const ListFill& fill, Database& conne
         return followed(*reader, imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values),
                         pagesCome);
     };
+    const auto readGathered = [&] {
+        return followed(*reader,
+                        connection.SelectGatheredRecordsInBackground(way.firstPageQuery, way.firstPageParts,
+                                                                     way.firstPageGathered, reader->idColumn(),
+                                                                     way.firstPageValues),
+                        pagesCome);
+    };
     if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
-        *pages.firstPage = {pages.readFirstPage(way.firstPageQuery), way.firstPageAgainQueries,
-                            way.firstPageAgainFirst};
+        *pages.firstPage = {way.firstPageParts.isEmpty() ? pages.readFirstPage(way.firstPageQuery) : readGathered(),
+                            way.firstPageAgainQueries, way.firstPageAgainFirst};
     pages.firstPageTaken = std::make_shared<bool>(!pages.firstPage->feed);
     const KeptColumn kept = keptColumnOf(list, fill);
     const InListOrder inListOrder = inListOrderOf(kept, fill, sortedHere);

@@ -222,6 +222,22 @@ QString rowsWithin(const QString& from, qint64 first, qint64 last)
            imDB::candidatesWithin(from.sliced(at + where.size()).trimmed(), first, last) + ") ";
 }
 
+namespace {
+
+// The rows of `from` among those whose ids the parts of a gathered read give
+// (Database::SelectGatheredRecordsInBackground).
+QString rowsAmongGathered(const QString& from)
+{
+    const QString among = QString("id IN (") + sql::kGatheredIds + ")";
+    const QString where = " WHERE ";
+    const qsizetype at = from.indexOf(where);
+    if (at < 0)
+        return from.trimmed() + where + among + u' ';
+    return from.left(at) + where + among + " AND (" + from.sliced(at + where.size()).trimmed() + ") ";
+}
+
+} // namespace
+
 QString waitingForKeys(const QString& order)
 {
     QStringList conditions;
@@ -411,11 +427,19 @@ QString walkAlongTheIndexOf(const QString& from, const QString& order)
            walkOrderOf(leading->column, leading->falls) + QString(" LIMIT %1").arg(kRowsSortedAlone);
 }
 
-QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
-                                     const QString& order, int leadingTerms, int rowsSortedAlone)
+namespace {
+
+// The first `rowsSortedAlone` rows of `from` by the first `leadingTerms` terms of `order` alone: their ids, and the
+// value of each of those terms as `leadingTerm<n>`, which keeps the term's collation. With the terms, from the last
+// value of those terms down, to rank the rows by.
+struct ByLeadingTerms {
+    QString statement;
+    QString fromTheLast;
+};
+
+ByLeadingTerms byLeadingTerms(const QString& from, const QString& order, int leadingTerms, int rowsSortedAlone)
 {
     const QStringList terms = termsOf(order);
-    // Each term's value keeps the term's collation, by which the rows are then sorted and ranked.
     QString columns = "id";
     QStringList sorted;
     QStringList fromTheLast;
@@ -427,12 +451,39 @@ QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table
         sorted << name + (falls ? " DESC" : "");
         fromTheLast << name + (falls ? "" : " DESC");
     }
-    const QString sortedAlone = QString::number(rowsSortedAlone);
-    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, RANK() OVER (ORDER BY " +
-           fromTheLast.join(", ") + ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (SELECT " + columns +
-           " " + from.trimmed() + " ORDER BY " + sorted.join(", ") + " LIMIT " + sortedAlone +
-           ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR sortedAlone < " + sortedAlone + ")" + order +
+    return {"SELECT " + columns + " " + from.trimmed() + " ORDER BY " + sorted.join(", ") +
+                QString(" LIMIT %1").arg(rowsSortedAlone),
+            fromTheLast.join(", ")};
+}
+
+} // namespace
+
+QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
+                                     const QString& order, int leadingTerms, int rowsSortedAlone)
+{
+    const auto [sortedAlone, fromTheLast] = byLeadingTerms(from, order, leadingTerms, rowsSortedAlone);
+    const QString most = QString::number(rowsSortedAlone);
+    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, RANK() OVER (ORDER BY " + fromTheLast +
+           ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (" + sortedAlone +
+           ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR sortedAlone < " + most + ")" + order +
            QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
+FirstRowsGathered firstRowsByTheirLeadingTermsInParts(const QString& select, const QString& table, const QString& from,
+                                                      const QString& order, int rowsSortedAlone, qint64 first,
+                                                      qint64 last, int parts)
+{
+    FirstRowsGathered gathered;
+    for (int part = 0; part < parts; ++part) {
+        const qint64 lowest = first + (last - first + 1) * part / parts;
+        const qint64 highest = first + (last - first + 1) * (part + 1) / parts - 1;
+        gathered.parts << "SELECT id, id AS byId FROM (" +
+                              byLeadingTerms(rowsWithin(from, lowest, highest), order, 1, rowsSortedAlone).statement +
+                              ") AS ofPart ORDER BY byId";
+    }
+    gathered.statement =
+        firstRowsByTheirLeadingTerms(select, table, rowsAmongGathered(from), order, 1, rowsSortedAlone);
+    return gathered;
 }
 
 QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order)

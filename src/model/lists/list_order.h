@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -155,6 +156,18 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
 // terms those are seldom as many.
 QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
                                      const QString& order, int leadingTerms, int rowsSortedAlone);
+// The same by the order's first term, for a table whose rows go from the rowid `first` to `last`, found in `parts`
+// parts of that range side by side (Database::SelectGatheredRecordsInBackground): each part gives the ids of its own
+// first `rowsSortedAlone` rows by that term, and the statement ranks only the rows of the ids that all of them gave.
+// Those hold every row of the whole table's first `rowsSortedAlone` but the ties of their last value, and as many rows
+// up to that value: so the statement gives the same rows as that of the whole table.
+struct FirstRowsGathered {
+    QStringList parts;
+    QString statement;
+};
+FirstRowsGathered firstRowsByTheirLeadingTermsInParts(const QString& select, const QString& table, const QString& from,
+                                                      const QString& order, int rowsSortedAlone, qint64 first,
+                                                      qint64 last, int parts);
 // The same where the order's first term orders a text column alone in a collation, for a server that keeps an index of
 // that column: the index's first rows, in its own order, stand for those of the term, which a server sorts otherwise,
 // as it takes an index for no help where the order names the collation even as the column's own. The index holds the

@@ -20,6 +20,12 @@
 class Database;
 class DatabaseException;
 
+namespace sql {
+// Stands in the statement of a gathered read for the ids that its parts gave
+// (Database::SelectGatheredRecordsInBackground).
+inline constexpr char kGatheredIds[] = "/*gathered ids*/";
+} // namespace sql
+
 // While one lasts, each connection that this thread asks for its schema's mark (Database::CatalogueMark) reads it
 // once: a step of the window's that builds a list's statements asks the catalogue several times within a millisecond,
 // and a change that another program makes meanwhile is taken as one made after the step. What the connection changes
@@ -178,6 +184,17 @@ public:
                                                           int /*keyColumns*/, int idColumn,
                                                           const QVariantList& values = {},
                                                           const sql::PageMade& /*made*/ = {})
+    {
+        return SelectRecordsInBackground(sql, idColumn, {}, values);
+    }
+    // As SelectRecordsInBackground of `sql`, whose rows are those of `gathered` where sql::kGatheredIds in it stands
+    // for the ids that `parts` give, each a query over some of the records whose first column is the id and whose last
+    // orders its rows by it: the parts are read side by side, on connections of their own that see the file as the
+    // reader's does, and `gathered` then on the reader's. Where the connection does not merge parts (MergesParts), or
+    // cannot at the time, `sql` is read as it is.
+    virtual Ref<RowPages> SelectGatheredRecordsInBackground(const QString& sql, const QStringList& /*parts*/,
+                                                            const QString& /*gathered*/, int idColumn,
+                                                            const QVariantList& values = {})
     {
         return SelectRecordsInBackground(sql, idColumn, {}, values);
     }

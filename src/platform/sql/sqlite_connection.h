@@ -230,6 +230,14 @@ std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options
                                                        const QString& sql, const QStringList& parts, int keyColumns,
                                                        const QVariantList& values, int idColumn,
                                                        const PageMade& made = {});
+// As readInBackground of `sql`, whose rows are those of `gathered` where kGatheredIds in it stands for the ids that
+// `parts` give (Database::SelectGatheredRecordsInBackground): the parts are read side by side as a merged read's are,
+// by their last column, and `gathered` on the reader's connection, which holds its view of the file meanwhile. Where
+// a part cannot take its view at once, or the file's journal is a write-ahead log, the reader reads `sql` itself.
+std::shared_ptr<BackgroundRead> readGatheredInBackground(const Connection::Options& file, const QString& settings,
+                                                         const QString& sql, const QStringList& parts,
+                                                         const QString& gathered, const QVariantList& values,
+                                                         int idColumn);
 // While one lasts, a reader's first statement waits, once the reader has looked whether a write asks it to give way,
 // until one does: the engine does not see an interruption that comes then, and the statement runs as one that the
 // write has asked to give way. The readers still held when the last one ends read on. A taker that waits for such a

@@ -433,6 +433,18 @@ Ref<RowPages> SQLiteDatabase::SelectMergedRecordsInBackground(const QString& sql
     return readInBackground(sql, values, {}, nullptr, idColumn, parts, keyColumns, made);
 }
 
+Ref<RowPages> SQLiteDatabase::SelectGatheredRecordsInBackground(const QString& sql, const QStringList& parts,
+                                                                const QString& gathered, int idColumn,
+                                                                const QVariantList& values)
+{
+    if (!MergesParts())
+        return Database::SelectGatheredRecordsInBackground(sql, parts, gathered, idColumn, values);
+    for (const QString& part : parts)
+        admit(part);
+    admit(gathered);
+    return readInBackground(sql, values, {}, nullptr, idColumn, parts, 0, {}, gathered);
+}
+
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
                                                          std::shared_ptr<RowArrangement> arrangement,
                                                          const QVariantList& values)
@@ -444,7 +456,8 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
                                                std::shared_ptr<RowArrangement> arrangement, int idColumn,
-                                               const QStringList& parts, int keyColumns, const sql::PageMade& made)
+                                               const QStringList& parts, int keyColumns, const sql::PageMade& made,
+                                               const QString& gathered)
 {
     admit(sql);
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
@@ -477,6 +490,8 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                         .closesTempFilesAside = true};
     auto read = parts.isEmpty()
                     ? sql::readInBackground(file, settings, sql, values, rowOfId, std::move(arrangement), idColumn)
+                : !gathered.isEmpty()
+                    ? sql::readGatheredInBackground(file, settings, sql, parts, gathered, values, idColumn)
                     : sql::readMergedInBackground(file, settings, sql, parts, keyColumns, values, idColumn, made);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));

@@ -91,6 +91,9 @@ public:
     Ref<RowPages> SelectMergedRecordsInBackground(const QString& sql, const QStringList& parts, int keyColumns,
                                                   int idColumn, const QVariantList& values = {},
                                                   const sql::PageMade& made = {}) override;
+    Ref<RowPages> SelectGatheredRecordsInBackground(const QString& sql, const QStringList& parts,
+                                                    const QString& gathered, int idColumn,
+                                                    const QVariantList& values = {}) override;
     bool MergesParts() const override { return ReadsInBackground() && !SortsInMemory(); }
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
@@ -221,7 +224,8 @@ private:
     sql::Connection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
                                    std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1,
-                                   const QStringList& parts = {}, int keyColumns = 0, const sql::PageMade& made = {});
+                                   const QStringList& parts = {}, int keyColumns = 0, const sql::PageMade& made = {},
+                                   const QString& gathered = {});
     QString path() const;
     // Whether the plan of the query reads every row of a table, or of an index of one.
     bool scansATable(const QString& query, const QVariantList& values);

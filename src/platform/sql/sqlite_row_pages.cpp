@@ -53,6 +53,9 @@ struct Query {
     int keyColumns = 0;
     // Made of each page for the taker before it is shelved.
     PageMade made = {};
+    // Where given, the rows of `sql` are those of this statement once kGatheredIds in it is replaced by the ids that
+    // `parts` give, read side by side (MergedReader) by their last column.
+    QString gathered = {};
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -217,10 +220,31 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
               const std::function<bool(Ref<RowSet> page)>& shelve)
 {
     if (query.rowOfId.isEmpty()) {
-        if (!query.parts.isEmpty() && !readsWriteAheadLog(connection) &&
-            MergedReader(file, settings, query.parts, query.values, query.keyColumns, query.made).run(goesOn, shelve))
+        QString sql = query.sql;
+        if (!query.gathered.isEmpty() && !query.parts.isEmpty() && !readsWriteAheadLog(connection)) {
+            QStringList ids;
+            const auto gather = [&ids](Ref<RowSet> page) {
+                for (page->MoveToFirstRow(); !page->AfterLastRow(); page->MoveToNextRow())
+                    ids << QString::number(page->IntegerAt(0));
+                return true;
+            };
+            // A merge that ended as the reader was stopped, or asked to give way, gathered only some of them.
+            bool cut = false;
+            const auto goingOn = [&] {
+                cut = cut || !goesOn();
+                return !cut;
+            };
+            if (MergedReader(file, settings, query.parts, query.values, 1).run(goingOn, gather)) {
+                if (!goingOn())
+                    return;
+                sql = QString(query.gathered).replace(kGatheredIds, ids.isEmpty() ? QString("NULL") : ids.join(u','));
+            }
+        } else if (!query.parts.isEmpty() && !readsWriteAheadLog(connection) &&
+                   MergedReader(file, settings, query.parts, query.values, query.keyColumns, query.made)
+                       .run(goesOn, shelve)) {
             return;
-        Statement statement(connection, query.sql);
+        }
+        Statement statement(connection, sql);
         bool first = true;
         statement.runInPages(query.values, [&](Ref<RowSet> page) {
             // Where the engine sorted every row of a scan before the first came, the pages of the table that the scan
@@ -727,6 +751,15 @@ std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options
 {
     return std::make_shared<BackgroundRows>(file, settings,
                                             Query{sql, values, {}, nullptr, idColumn, parts, keyColumns, made});
+}
+
+std::shared_ptr<BackgroundRead> readGatheredInBackground(const Connection::Options& file, const QString& settings,
+                                                         const QString& sql, const QStringList& parts,
+                                                         const QString& gathered, const QVariantList& values,
+                                                         int idColumn)
+{
+    return std::make_shared<BackgroundRows>(file, settings,
+                                            Query{sql, values, {}, nullptr, idColumn, parts, 1, {}, gathered});
 }
 
 std::shared_ptr<const RowsMade> madeOf(const PageMade& made, RowSet& page)

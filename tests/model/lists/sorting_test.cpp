@@ -7,6 +7,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/list_fill.h"
 #include "model/lists/list_order.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_fields.h"
@@ -930,6 +931,103 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
         const QStringList ownOrder = sortedByTown(each.direction);
         ASSERT_EQ(ownOrder.size(), 2000);
         EXPECT_EQ(firstPagesOf(ownOrder), each.pages);
+    }
+}
+
+// Where no index gives a kept sort's order, a long table's first thousand rows by the kept column are sought in parts
+// of the table side by side, each keeping its own first thousand, and the page is found among the rows that they
+// gave: it is the page of the whole table's first thousand, the ties of the last town left out, and where that comes
+// short the page is read again as before. The list shows the same first rows and the same list as a read of the whole
+// table does, whichever town each part holds most of.
+TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
+{
+    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
+    // Ägeri rising comes first and bern next, which the bytes of the texts order the other way round; Zug is last.
+    // The parts hold more than a thousand rows each, of each town; the largest id makes the table a long one.
+    execute("DELETE FROM im_addresses");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 12000 THEN 30000 ELSE i END, "
+            "'Name' || (i * 7 % 13), 'F', CASE WHEN i % 29 = 0 THEN 'Ägeri' WHEN i % 2 = 0 OR i > 9000 THEN 'bern' "
+            "ELSE 'Zug' END FROM n");
+    const auto forget = recordStatementsRefusingKeptIndexes();
+    QStringList firstShown;
+    const auto disconnect = keepTheFirstShown(firstShown);
+    const auto idsOf = [](const QString& sql, int fromTheEnd) {
+        QStringList ids;
+        const auto found = imDB::connection().SelectSQL(sql);
+        for (const RowSet& row : *found)
+            ids << row.ColumnAt(found->ColumnCount() - fromTheEnd).StringValue();
+        return ids;
+    };
+    struct Reads {
+        // Of the first page by the kept column: the gathered read's rows where there is one, and the others'.
+        bool wasGathered = false;
+        QStringList gathered;
+        std::vector<QStringList> pages;
+        qsizetype parts = 0;
+        QStringList firstShown;
+        QStringList all;
+    };
+    const auto fill = [&](qint64 inPartsFrom) {
+        const qint64 before = std::exchange(lists::searchedInPartsFrom, inPartsFrom);
+        const ScopeExit restore([before] { lists::searchedInPartsFrom = before; });
+        // A write in between, so that the fill does not read its page by the ids of the last one's.
+        execute("UPDATE im_addresses SET FirstName = 'F' WHERE id = 1");
+        recorded.clear();
+        firstShown.clear();
+        listAll();
+        allIn();
+        Reads reads{.firstShown = firstShown, .all = lists::allIds(*list())};
+        const QStringList parts = recorded.filter("AS ofPart");
+        reads.parts = parts.size();
+        QStringList partsGave;
+        for (const QString& part : parts)
+            partsGave << idsOf(part, 1);
+        // The gathered read's statement is followed by the one that it stands for, read only where the parts cannot.
+        bool standsFor = false;
+        for (const QString& sql : recorded.filter("AS byLeadingTerms")) {
+            if (sql.contains(sql::kGatheredIds)) {
+                reads.gathered = idsOf(QString(sql).replace(sql::kGatheredIds, partsGave.join(u',')), 2);
+                standsFor = reads.wasGathered = true;
+            } else if (!std::exchange(standsFor, false)) {
+                reads.pages.push_back(idsOf(sql, 2));
+            }
+        }
+        return reads;
+    };
+    struct Case {
+        const char* what;
+        const char* change;
+        ListSortDirection direction;
+    };
+    const Case cases[] = {
+        {"a first town longer than a page", "", ListSortDirection::Ascending},
+        {"a last town of more than a thousand first", "", ListSortDirection::Descending},
+        {"more empty ones than a thousand", "UPDATE im_addresses SET City = NULL WHERE City = 'bern'",
+         ListSortDirection::Ascending},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        if (*each.change)
+            execute(each.change);
+        listAll();
+        allIn();
+        while (list()->SortingColumn() != kCity || list()->ColumnSortDirectionAt(kCity) != each.direction)
+            lists::clickHeader(list(), kCity);
+        const Reads whole = fill(std::numeric_limits<qint64>::max());
+        const Reads inParts = fill(100);
+        ASSERT_EQ(whole.all.size(), 12000);
+        ASSERT_EQ(whole.parts, 0);
+        ASSERT_FALSE(whole.pages.empty());
+        EXPECT_GE(inParts.parts, 2);
+        EXPECT_TRUE(inParts.wasGathered);
+        EXPECT_EQ(inParts.gathered, whole.pages.front());
+        EXPECT_EQ(whole.pages.front(), whole.all.mid(0, whole.pages.front().size()));
+        // The reads after the gathered one: where it came short, as the whole table's first.
+        EXPECT_EQ(inParts.pages, std::vector(whole.pages.begin() + 1, whole.pages.end()));
+        EXPECT_EQ(inParts.all.join(' ').toStdString(), whole.all.join(' ').toStdString());
+        EXPECT_FALSE(inParts.firstShown.isEmpty());
+        EXPECT_EQ(inParts.firstShown, whole.all.mid(0, inParts.firstShown.size()));
     }
 }
 
