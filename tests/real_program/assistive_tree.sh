@@ -263,6 +263,14 @@ reader press Info Cancel
 eventually "the field's information is closed" in_front "$main_window"
 reader press "$main_window" Cancel
 eventually "layout mode has ended" not reader shows "$main_window" table 'MODIFY PROPERTIES'
+# A cancel leaves the results as entering layout mode cleared them: the address is searched for again, seen in the
+# list, and shown in the detail view as before.
+reader click "$main_window" text 'Find address'
+xdotool type Deutschmann
+xdotool key Return
+output=$(reader press "$main_window" 'Show List View' 2>&1) || fail "$output"
+eventually "the address is listed again" reader shows "$main_window" 'table cell' 'Deutschmann-Oberbauer'
+output=$(reader press "$main_window" 'Show Detail View' 2>&1) || fail "$output"
 
 # In a window too narrow for all of the tool bar's items, the button that shows the others is named by a word too.
 size=$(xdotool getactivewindow getwindowgeometry | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
