@@ -474,4 +474,10 @@ void imModifyLinkLayoutFinish(bool save)
     restartIfDue(save);
 }
 
+void giveBackMainWindowFocus()
+{
+    if (const auto main = ScreenWindow::main())
+        giveBackFocus(*main, [] {});
+}
+
 } // namespace imScreenEditor

@@ -9,8 +9,9 @@ namespace imScreenEditor {
 // The main window: zoomed and laid out in three columns, every field of the module shown under its overlay, the
 // minimum-size lines and the guides shown, the history started. Nothing in layout, edit or insert mode.
 void imModifyScreenLayoutShow();
-// Remembers where the keyboard is on the main window, before the search is cleared on the way into layout mode; a
-// cancel that changed nothing gives it back there.
+// Remembers where the keyboard is on the main window, before the search is cleared on the way into layout mode, or
+// before layout mode on the link window takes the toolbar's search field out of use; a cancel that changed nothing
+// gives it back there.
 void rememberFocus();
 // Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
 // mode on as it was, after a message. Otherwise the menus of the main window are back before the restart is announced.
@@ -28,6 +29,10 @@ void focusDesignedScreen();
 // The same for the link window.
 void imModifyLinkLayoutShow();
 void imModifyLinkLayoutFinish(bool save);
+// Once a cancel has ended layout mode on the link window and the window has gone: the main window's keyboard goes back
+// where it was as the mode began, or to the toolbar's search field where that control is gone or takes no typing.
+// Layout mode took the search field out of use, and with it the keyboard, which then rested on no control.
+void giveBackMainWindowFocus();
 
 // Before the program or the session ends while layout mode is on: a layout that differs from the one at the start is
 // not lost unasked. The user saves it, as Save does but without starting the program again, discards it, as Cancel

@@ -20,6 +20,9 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_viewport.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 
 #include <QWindow>
 #include <QtWidgets/QApplication>
@@ -156,6 +159,41 @@ TEST_F(LinkLayoutMode, LeavingGivesTheKeyboardBackToTheMainWindow)
         ASSERT_FALSE(imUI::isLayouting());
         EXPECT_FALSE(window().Visible());
         EXPECT_TRUE(Main::WindowMain->isActiveWindow());
+    }
+}
+
+// The keys go back to the main window's control that had them before layout mode, the toolbar's search field as the
+// list, where they rested on no control of it and a word typed right after the cancel went nowhere: a screen reader
+// said only "Kalvora Pro frame.". Layout mode takes the search field out of use, and with it the keys. By the menu and
+// by the window's button.
+TEST_F(LinkLayoutMode, LeavingGivesTheKeysBackToTheMainWindowsControlThatHadThem)
+{
+    DesktopSearchField& findField = *Main::WindowMain->OSXMainToolbar->SearchField;
+    const std::function<void()> ways[] = {[] { choose("AdminModifyScreenLayoutCancel"); }, [] { click(kCancel); }};
+    for (const auto& way : ways) {
+        for (const bool fromTheSearchField : {true, false}) {
+            SCOPED_TRACE(fromTheSearchField ? "search field" : "list");
+            open();
+            findField.SetText("");
+            DesktopControl& before = fromTheSearchField ? static_cast<DesktopControl&>(findField)
+                                                        : *Main::WindowMain->imDataBox1->lists[imModul::address];
+            before.SetFocus();
+            ASSERT_EQ(Main::WindowMain->Focus().get(), &before);
+            choose("AdminModifyScreenLayoutEdit");
+            settleHistory();
+            ASSERT_TRUE(imUI::isLayouting());
+            way();
+            settleHistory();
+            ASSERT_FALSE(imUI::isLayouting());
+            ASSERT_FALSE(window().Visible());
+            const auto focus = Main::WindowMain->Focus();
+            EXPECT_TRUE(before.HasFocus()) << (focus ? focus->Name().toStdString() : "none");
+            EXPECT_TRUE(readerOf(before)->state().focused);
+            if (fromTheSearchField) {
+                typeInOneGo("exit1");
+                EXPECT_EQ(findField.Text(), "exit1");
+            }
+        }
     }
 }
 

@@ -75,6 +75,7 @@ void imMenuToolbarActions::imModifyLayoutLink()
 {
     if (!isAdministrator() || imUI::isLayouting())
         return;
+    imScreenEditor::rememberFocus();
     WindowMain->imShowLinkMenusWhileLayouting(false);
     imScreenEditor::imModifyLinkLayoutShow();
     Main::WindowLink->imLinkSetButtons();
@@ -88,14 +89,18 @@ void MainWindowCommands::imModifyLayoutCancel()
         return;
     if (WindowMain->imWindowLinkIsVisible) {
         WindowMain->imShowLinkMenusWhileLayouting(true);
+        bool left = false;
         if (imUI::isLayouting()) {
             imScreenEditor::imModifyLinkLayoutFinish(false);
+            left = !imUI::isLayouting();
             if (!imScreenEditor::state().IsMaximizedMainWindow)
                 WindowMain->Restore();
         }
         // Once layout mode has ended, this gives the main window back.
         if (!imUI::isLayouting())
             Main::WindowLink->imLinkHide();
+        if (left && !Main::WindowLink->Visible())
+            imScreenEditor::giveBackMainWindowFocus();
         return;
     }
     if (!imUI::isLayouting())
