@@ -1,6 +1,8 @@
 #include "blank_window.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/menus/menu_item.h"
@@ -711,6 +713,44 @@ TEST_F(Keyboards, AWindowThatHidesHandsTheKeyboardAndTheKeysComeMeanwhileToTheWi
     press(Qt::Key_Y);
     EXPECT_EQ(field->Text(), "x");
     EXPECT_EQ(log(), Log{"covering y"});
+}
+
+// A menu holds the keyboard until it closes as its item is chosen: a key typed right after, that the window system gave
+// the menu and that comes only once the menu has closed, goes to the field that has the focus, where it went nowhere.
+// The Return that chooses a row of a list stays with the list, and presses no default button behind it.
+TEST_F(Keyboards, AKeyThatComesToAMenuClosedMeanwhileGoesToTheFieldWithTheFocus)
+{
+    const auto field = addField("field");
+    const auto popup = window->add<DesktopPopupMenu>({"", {0, 50, 100, 20}});
+    popup->AddAllRows({"a", "b"});
+    const auto ok = window->add<DesktopButton>({"", {0, 200, 80, 20}});
+    ok->SetDefault(true);
+    listen(ok->Pressed, "ok");
+    field->SetFocus();
+    Driver::activate(*window->shell());
+    settle();
+    log();
+
+    QMenu menu(window->shell());
+    bool chosen = false;
+    QObject::connect(menu.addAction("Item"), &QAction::triggered, [&chosen] { chosen = true; });
+    answerMenu("Item");
+    menu.popup(window->shell()->mapToGlobal(QPoint(10, 10)));
+    settle();
+    ASSERT_TRUE(chosen);
+    QWindow* closed = menu.windowHandle();
+    ASSERT_TRUE(closed && !closed->isVisible());
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_X, Qt::NoModifier, "x");
+        QSpontaneKeyEvent::setSpontaneous(&key);
+        qApp->notify(closed, &key);
+    }
+    settle();
+    EXPECT_EQ(field->Text(), "x");
+
+    pick(popup, "b");
+    EXPECT_EQ(popup->SelectedRowText(), "b");
+    EXPECT_EQ(log(), Log{});
 }
 
 TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)

@@ -366,6 +366,48 @@ private:
     QPointer<QObject> m_bridge;
 };
 
+// A key as the window system numbered it.
+struct KeyStamp {
+    quint32 identity = 0;
+    quint64 time = 0;
+    bool operator==(const KeyStamp&) const = default;
+};
+
+KeyStamp stampOf(const QKeyEvent& event)
+{
+    return {identityOf(event), event.timestamp()};
+}
+
+// The key last handed to the program, which a pop-up that hides meanwhile has taken, as the Return that chose a row
+// of a list or an item of a menu.
+KeyStamp g_keyInHand;
+// The pop-up that hid last, and the key that it took then.
+QPointer<QWindow> g_closedPopUp;
+KeyStamp g_closingKey;
+
+// Where a key goes that the window system gave a window that has lost the keyboard since: a menu held it until it
+// closed as its item was chosen, a window gave it to another as it hid. Keys typed right after the command reach them
+// late, the more so while a screen reader hears each key first, and go where the keyboard is now; but the key that
+// closed the menu stays there, and one let go there only where it was pressed there. Null where the key stays.
+Ref<DesktopWindow> lateKeyTaker(const Ref<DesktopWindow>& window, const QWindow& native, const QKeyEvent& event)
+{
+    const bool closedPopUp =
+        !window && !QApplication::activePopupWidget() && native.type() == Qt::Popup && !native.isVisible();
+    if (closedPopUp && event.type() == QEvent::KeyPress && g_closedPopUp == &native && g_closingKey == stampOf(event))
+        return nullptr;
+    Ref<DesktopWindow> taker = closedPopUp ? DesktopWindow::keyboardWindow() : window;
+    if (const auto heir = taker ? taker->keyboardHandedTo() : nullptr)
+        taker = heir;
+    if (!taker || taker == window || !taker->shell()->windowHandle())
+        return nullptr;
+    if (closedPopUp && event.type() == QEvent::KeyRelease) {
+        const auto held = g_heldKeys.find(identityOf(event));
+        if (held == g_heldKeys.end() || held->second.pressedIn.lock() != taker)
+            return nullptr;
+    }
+    return taker;
+}
+
 } // namespace
 
 KeyRouter::InTurn::InTurn(QObject* receiver, QEvent* event)
@@ -459,18 +501,26 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
         g_heldKeys.clear();
     if (isInput(event->type()))
         Keyboard::HeldModifiers::noteInput();
+    if (event->type() == QEvent::ShortcutOverride)
+        g_keyInHand = stampOf(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Hide && receiver->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(receiver);
+        if (widget->isWindow() && widget->windowType() == Qt::Popup && widget->windowHandle()) {
+            g_closedPopUp = widget->windowHandle();
+            g_closingKey = g_keyInHand;
+        }
+    }
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !receiver->isWindowType())
         return false;
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
     KeysBeforeClicks::instance().keyArrived(keyEvent);
+    if (event->type() == QEvent::KeyPress)
+        g_keyInHand = stampOf(keyEvent);
     auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
     auto* native = static_cast<QWindow*>(receiver);
-    // The window system gave the key to a window that has hidden since, with the keyboard given to another, as a key
-    // typed right after the command that closed the window, which reaches it late while a screen reader hears each key
-    // first: it goes where the keyboard went.
-    if (const auto heir = window ? window->keyboardHandedTo() : nullptr; heir && heir->shell()->windowHandle()) {
-        window = heir;
-        native = heir->shell()->windowHandle();
+    if (const auto taker = lateKeyTaker(window, *native, keyEvent)) {
+        window = taker;
+        native = taker->shell()->windowHandle();
     }
     if (event->type() == QEvent::KeyRelease) {
         if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())

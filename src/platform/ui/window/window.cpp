@@ -77,6 +77,11 @@ Ref<DesktopWindow> DesktopWindow::front()
     return {};
 }
 
+Ref<DesktopWindow> DesktopWindow::keyboardWindow()
+{
+    return g_keyboardWindow.lock();
+}
+
 QWidget* DesktopWindow::shell() const
 {
     return m_shell;

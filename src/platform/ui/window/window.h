@@ -78,6 +78,8 @@ public:
     // The open windows from front to back, hidden ones too; and the foremost visible one, or nil.
     static std::vector<Ref<DesktopWindow>> all();
     static Ref<DesktopWindow> front();
+    // The window that has the keyboard, or had it last.
+    static Ref<DesktopWindow> keyboardWindow();
 
     const QString& Title() const { return m_title; }
     void SetTitle(const QString& title);
