@@ -10,7 +10,6 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
-#include "support/failing_statement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -1628,43 +1628,63 @@ TEST_P(SearchesOfOtherTools, AnIndexThatDoesNotAnswerForItsRecordsIsLeftAsideAnd
     }
 }
 
-// The check that the index answers for a few of its records reads its lists of terms, at a million addresses for tens
-// of milliseconds: the login asks it, and its answer holds while only the program writes, on the window's connection
-// and behind the window, so that no search after the login waits for it. Another program's write has it asked again,
-// at the rest that compares the index with the records, after which it holds again.
-TEST_P(SearchesOfOtherTools, TheLoginsCheckOfTheIndexHoldsForTheSearchesWhileOnlyTheProgramWrites)
+// The checks that the index answers for a few of its records and that it keeps every taking read its lists of terms
+// and every digest, at a million addresses for tens of milliseconds: the login asks them, and their answers hold while
+// only the program writes, on the window's connection and behind the window, so that no search after the login and no
+// rest after the program's own writes waits for them. Another program's write has them asked again, at the rest that
+// compares the index with the records, after which they hold again.
+TEST_P(SearchesOfOtherTools, TheLoginsChecksOfTheIndexHoldWhileOnlyTheProgramWrites)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
     ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
-    // The statements that ask the index while a step runs: the search's own runs after its term is made.
-    const auto checksOfTheIndex = [](const std::function<void()>& step) {
-        const FailingStatement counted(imDB::connection(), 0, " MATCH ");
-        step();
-        return counted.statementCount();
+    // The statements of each check that run while a step runs; a search's own runs after its term is made.
+    struct Checks {
+        int answers = 0;
+        int takings = 0;
     };
-    const auto expectFoundByTheIndex = [&](const QString& pattern, const QStringList& records, int checks) {
+    const auto checksOf = [](const std::function<void()>& step) {
+        // Counted on any thread, as the writes behind the window may run statements of their own.
+        struct Counts {
+            std::atomic<int> answers = 0;
+            std::atomic<int> takings = 0;
+        };
+        auto counts = std::make_shared<Counts>();
+        imDB::connection().BeforeStatement = [counts](const QString& sql) {
+            counts->answers += sql.contains(" MATCH ");
+            counts->takings += sql.contains("(SELECT count(*) FROM `im_search_addresses_digests`)");
+        };
+        const ScopeExit unhooked([] { imDB::connection().BeforeStatement = nullptr; });
+        step();
+        return Checks{counts->answers, counts->takings};
+    };
+    const auto expectFoundByTheIndex = [&](const QString& pattern, const QStringList& records) {
         SCOPED_TRACE(pattern.toStdString());
         QString term;
-        EXPECT_EQ(checksOfTheIndex([&] { term = searchTerm(pattern); }), checks);
+        EXPECT_EQ(checksOf([&] { term = searchTerm(pattern); }).answers, 0);
         EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
         EXPECT_EQ(found(term), records);
         EXPECT_EQ(found(term), scanned(pattern));
     };
+    const auto rest = [] { ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted()); };
     ASSERT_TRUE(reopen());
     // The program's own writes: a save on the window's connection, which its triggers note, and the index's taking of
     // it behind the window.
     execute("UPDATE im_addresses SET FirstName = 'Quokka' WHERE id = 40");
-    expectFoundByTheIndex("%quokka%", {"40"}, 0);
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    expectFoundByTheIndex("%quokka%", {"40"}, 0);
+    expectFoundByTheIndex("%quokka%", {"40"});
+    const Checks atTheRest = checksOf(rest);
+    EXPECT_EQ(atTheRest.answers, 0);
+    EXPECT_EQ(atTheRest.takings, 0);
+    expectFoundByTheIndex("%quokka%", {"40"});
 
     ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
                         "UPDATE im_addresses SET FirstName = 'Wombat' WHERE id = 41;\nPRAGMA integrity_check;\n")
                     .endsWith("ok"));
-    EXPECT_GT(checksOfTheIndex([] { ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted()); }), 0);
-    expectFoundByTheIndex("%wombat%", {"41"}, 0);
-    expectFoundByTheIndex("%quokka%", {"40"}, 0);
+    const Checks afterAnotherProgram = checksOf(rest);
+    EXPECT_GT(afterAnotherProgram.answers, 0);
+    EXPECT_GT(afterAnotherProgram.takings, 0);
+    expectFoundByTheIndex("%wombat%", {"41"});
+    expectFoundByTheIndex("%quokka%", {"40"});
 }
 
 // The index keeps the terms of what its records held before they were taken again; once it has taken them again more

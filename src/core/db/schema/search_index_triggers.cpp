@@ -414,36 +414,43 @@ struct Watched;
 Watched* watchedNow(const Schema& schema);
 std::optional<std::pair<int, qint64>> othersSeenNow(const Schema& schema);
 
-// An index that answered for its records on a connection, by its serial, and the count of other programs' writes that
-// the connection's watch had seen then.
-struct Answered {
+// A check that the index passed on a connection, by its serial, and the count of other programs' writes that the
+// connection's watch had seen then.
+struct Passed {
     int connection;
     QString table;
     qint64 othersSeen;
 };
 
-// As answersNow, read again only once the file has been written since, and where the index answered, only once another
-// program may have written to it: the program's own writes, on any of its connections, bring the index up to the
-// records with their digests in the same write, so an index that answered still does. Asked again after each of them,
-// the check held the first search after each login on the window's thread for 55 to 67 ms at a million addresses, as
-// the login's own writes and the first parts behind the window came after the login's check. An index that did not
-// answer is asked again after any write, as it is made anew behind the window. A search asks it each time.
+// What `ask` tells of the table's index as keptUntilWritten keeps it, and where the index passed, kept further until
+// another program may have written to the file: the program's own writes, on any of its connections, bring the index
+// up to the records with their digests in the same write, so an index that passed a check of what it holds against its
+// digests still passes it. One that did not is asked again after any write, as it is made anew behind the window.
+bool keptWhileOnlyTheProgramWrites(std::vector<Asked>& asked, std::vector<Passed>& passed, const Schema& schema,
+                                   const QString& table, bool (*ask)(const Schema&, const QString&))
+{
+    const std::optional<std::pair<int, qint64>> seen = othersSeenNow(schema);
+    const auto found = std::ranges::find_if(passed, [&](const Passed& each) {
+        return seen && each.connection == seen->first && text::same(each.table, table);
+    });
+    if (found != passed.end() && found->othersSeen == seen->second)
+        return true;
+    const bool now = keptUntilWritten(asked, schema, table, ask);
+    if (found != passed.end())
+        passed.erase(found);
+    if (seen && now)
+        passed.push_back({seen->first, table, seen->second});
+    return now;
+}
+
+// As answersNow, kept while only the program writes: a search asks it each time. Asked again after each write of the
+// program's own, the check held the first search after each login on the window's thread for 55 to 67 ms at a million
+// addresses, as the login's own writes and the first parts behind the window came after the login's check.
 bool answers(const Schema& schema, const QString& table)
 {
     static std::vector<Asked> asked;
-    static std::vector<Answered> answered;
-    const std::optional<std::pair<int, qint64>> seen = othersSeenNow(schema);
-    const auto found = std::ranges::find_if(answered, [&](const Answered& each) {
-        return seen && each.connection == seen->first && text::same(each.table, table);
-    });
-    if (found != answered.end() && found->othersSeen == seen->second)
-        return true;
-    const bool now = keptUntilWritten(asked, schema, table, answersNow);
-    if (found != answered.end())
-        answered.erase(found);
-    if (seen && now)
-        answered.push_back({seen->first, table, seen->second});
-    return now;
+    static std::vector<Passed> passed;
+    return keptWhileOnlyTheProgramWrites(asked, passed, schema, table, answersNow);
 }
 
 // The most blocks of an index that the engine's check of its structure reads at the login: some 1.2 MB, the index of
@@ -522,10 +529,14 @@ bool keepsEveryTakingNow(const Schema& schema, const QString& table)
     }
 }
 
+// Kept while only the program writes, whose takings of records add at least as many takings as digests: asked again
+// after each part of a comparison behind the window, its count of every digest held the window at the rest after it,
+// some 20 ms at a million addresses.
 bool keepsEveryTaking(const Schema& schema, const QString& table)
 {
     static std::vector<Asked> asked;
-    return keptUntilWritten(asked, schema, table, keepsEveryTakingNow);
+    static std::vector<Passed> passed;
+    return keptWhileOnlyTheProgramWrites(asked, passed, schema, table, keepsEveryTakingNow);
 }
 
 // The statement of each trigger by its event, as the file holds it.
