@@ -9,6 +9,7 @@
 #include "support/server_login.h"
 #include "windows/login/login_window.h"
 
+#include <functional>
 #include <optional>
 
 namespace support {
@@ -16,8 +17,9 @@ namespace support {
 class RecordsOnTestServer : public WithMySQLServer<RecordsTest> {
 protected:
     // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken; as the server's test account, or as `user`; to the
-    // server's port, or to `port` on 127.0.0.1.
-    void logInToANewDatabase(const QString& user = {}, const QString& password = {}, int port = 0)
+    // server's port, or to `port` on 127.0.0.1; `beforeConnecting` once the program runs and the login is filled in.
+    void logInToANewDatabase(const QString& user = {}, const QString& password = {}, int port = 0,
+                             const std::function<void()>& beforeConnecting = {})
     {
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
@@ -30,6 +32,8 @@ protected:
                            user.isEmpty() ? server().password : password,
                            {}});
         answer("Create tables");
+        if (beforeConnecting)
+            beforeConnecting();
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
         messages();

@@ -93,6 +93,10 @@ void imDoDropToLinkBox(const DragItem& drag);
 
 // With `maySwitch` the linked-data box may go to the first tab that has records.
 void imSyncLinkedData(imModul module, bool maySwitch);
+// Reads the shown linked list again for the selected records, as after its columns have changed: the tabs' marks and
+// the folders, which the columns do not change, stay as they were read. Where the views are still on their way to the
+// selection (imLinkedViewsFollow) or wait for the rest of a Select All, they follow it as imSyncLinkedData does.
+void imReadLinkedListAgain(imModul module);
 // What is read of the linked lists: the rows picked in them, or every row that they hold for the selected records.
 enum class LinkedRowsRead { picked, all };
 // A long selection is followed a step at a time, between the window's events: whoever reads the linked lists for the

@@ -493,6 +493,17 @@ void imSyncLinkedData(imModul module, bool maySwitch)
         activeRecords().updateRecordBrowser();
 }
 
+void imReadLinkedListAgain(imModul module)
+{
+    if (!activeRecords().isOpen() || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed() ||
+        !linkedDataIsShown())
+        return;
+    if (imLinkedViewsFollow() || viewsWaitForTheRestOfTheSelection())
+        return imSyncLinkedData(module, false);
+    if (checkConnection())
+        imLinkedDataboxFillList(module, linkedRecords().module(), selectedIds());
+}
+
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 {
     if (!activeRecords().isOpen())

@@ -153,13 +153,19 @@ void showAdoptedColumns(const WeakRef<WindowMainClass>& window, const std::funct
             controller->ReloadListColumns();
     }
     // An empty linked list keeps the columns that it was last set up with for its pair of modules, which were none
-    // while the file held none of this database's: it is set up again for the columns that the file holds now.
+    // while the file held none of this database's: it is set up again for the columns that the file holds now, and
+    // the shown one is read again. The tabs' marks and the folders of the selection, which the user may have made
+    // meanwhile and whose views have followed it, do not depend on the columns, and are not read again.
+    bool shownSetUpAgain = false;
     for (const ModuleInfo& info : modules()) {
         imListboxLinkData& linked = *main->imLinkedDataBox1->lists[info.module];
-        if (!linked.hasRows() && !linked.isFilling())
+        if (!linked.hasRows() && !linked.isFilling()) {
             linked.keepLinkTags(nullptr);
+            shownSetUpAgain = shownSetUpAgain || main->imLinkedDataBox1->imGetActiveListbox().get() == &linked;
+        }
     }
-    imLink::imSyncLinkedData(main->imDataBox1->imGetActiveModul(), false);
+    if (shownSetUpAgain)
+        imLink::imReadLinkedListAgain(main->imDataBox1->imGetActiveModul());
 }
 
 // A user who is new to the database starts with its default columns. The widths that the file does not hold yet are

@@ -1,6 +1,8 @@
 #include "controls/containers/tab_bar.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "core/settings/support.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
 #include "support/driver_lists.h"
 #include "support/progress_counts.h"
@@ -8,6 +10,11 @@
 #include "windows/main/main_window.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
 
 // Links written on a database on the test server, logged in through the login window.
 class ServerLinks : public support::RecordsOnTestServer {
@@ -109,4 +116,59 @@ TEST_F(ServerLinks, ASelectionAsksInOneStatementWhichKindsOfLinksItsRecordHas)
         EXPECT_EQ(looksAtOneKind, 0) << each.name;
         EXPECT_GT(looksAtEach, 0) << each.name;
     }
+}
+
+// A member new to the database, whose first login copies the database's default columns to the personal file behind
+// the window.
+class ServerLinksOfANewMember : public support::RecordsOnTestServer {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+    }
+};
+
+// The copy may end after the user has selected a record. The shown linked list, read before it without columns of its
+// own, is read again with them; the rest of the views of that selection, which the columns do not change, is not: a
+// click is one look at the kinds of its record's links.
+TEST_F(ServerLinksOfANewMember, AClickAsTheCopyOfTheDefaultColumnsEndsLoadsTheLinkedViewsOnce)
+{
+    // The copy waits for its turn behind a write held until the click has been handled.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool releasedInTime = true;
+    std::optional<ScopeExit<std::function<void()>>> releasing;
+    ASSERT_NO_FATAL_FAILURE(logInToANewDatabase({}, {}, 0, [&] {
+        releasing.emplace(std::function<void()>([&release] { release.set_value(); }));
+        imDB::SUPRT->WriteBesideEvents([released, &releasedInTime](SQLiteDatabase&) {
+            releasedInTime = released.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+        });
+    }));
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (1, 'Arnold', 'Arnold'), (2, 'Brunner', "
+            "'Brunner')");
+    execute("INSERT INTO im_infos (id) VALUES (5)");
+    execute("INSERT INTO im_link_adr_inf (id_adr, id_inf) VALUES (2, 5)");
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    settle();
+    ASSERT_TRUE(imDB::SUPRT->WritesWaiting());
+    int looks = 0;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        looks += sql.startsWith("SELECT (SELECT 1 FROM im_link_");
+    };
+    const ScopeExit noting([] { imDB::connection().BeforeStatement = nullptr; });
+    lists::clickCell(list(), lists::rowWith(list(), "Brunner"));
+    settle();
+    EXPECT_EQ(looks, 1);
+    releasing.reset();
+    ASSERT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }, 30'000));
+    settle();
+    EXPECT_TRUE(releasedInTime);
+    EXPECT_EQ(looks, 1);
+    const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    EXPECT_EQ(box.imGetActiveModul(), imModul::info);
+    EXPECT_EQ(box.imGetActiveListbox()->RowCount(), 1);
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }
