@@ -165,33 +165,41 @@ TEST_F(LinkLayoutMode, LeavingGivesTheKeyboardBackToTheMainWindow)
 // The keys go back to the main window's control that had them before layout mode, the toolbar's search field as the
 // list, where they rested on no control of it and a word typed right after the cancel went nowhere: a screen reader
 // said only "Kalvora Pro frame.". Layout mode takes the search field out of use, and with it the keys. By the menu and
-// by the window's button.
+// by the window's button, with nothing edited and after an edit that the history takes back first.
 TEST_F(LinkLayoutMode, LeavingGivesTheKeysBackToTheMainWindowsControlThatHadThem)
 {
     DesktopSearchField& findField = *Main::WindowMain->OSXMainToolbar->SearchField;
     const std::function<void()> ways[] = {[] { choose("AdminModifyScreenLayoutCancel"); }, [] { click(kCancel); }};
     for (const auto& way : ways) {
         for (const bool fromTheSearchField : {true, false}) {
-            SCOPED_TRACE(fromTheSearchField ? "search field" : "list");
-            open();
-            findField.SetText("");
-            DesktopControl& before = fromTheSearchField ? static_cast<DesktopControl&>(findField)
-                                                        : *Main::WindowMain->imDataBox1->lists[imModul::address];
-            before.SetFocus();
-            ASSERT_EQ(Main::WindowMain->Focus().get(), &before);
-            choose("AdminModifyScreenLayoutEdit");
-            settleHistory();
-            ASSERT_TRUE(imUI::isLayouting());
-            way();
-            settleHistory();
-            ASSERT_FALSE(imUI::isLayouting());
-            ASSERT_FALSE(window().Visible());
-            const auto focus = Main::WindowMain->Focus();
-            EXPECT_TRUE(before.HasFocus()) << (focus ? focus->Name().toStdString() : "none");
-            EXPECT_TRUE(readerOf(before)->state().focused);
-            if (fromTheSearchField) {
-                typeInOneGo("exit1");
-                EXPECT_EQ(findField.Text(), "exit1");
+            for (const bool edited : {false, true}) {
+                SCOPED_TRACE(std::string(fromTheSearchField ? "search field" : "list") + (edited ? ", edited" : ""));
+                open();
+                findField.SetText("");
+                DesktopControl& before = fromTheSearchField ? static_cast<DesktopControl&>(findField)
+                                                            : *Main::WindowMain->imDataBox1->lists[imModul::address];
+                before.SetFocus();
+                ASSERT_EQ(Main::WindowMain->Focus().get(), &before);
+                choose("AdminModifyScreenLayoutEdit");
+                settleHistory();
+                ASSERT_TRUE(imUI::isLayouting());
+                // A cancel after an edit comes back once the history has put the layout back.
+                if (edited) {
+                    ASSERT_TRUE(notes()->UpdateScreenFields("Caption", "Remarks", true));
+                    settleHistory();
+                    ASSERT_TRUE(window().Changed());
+                }
+                way();
+                settleHistory();
+                ASSERT_FALSE(imUI::isLayouting());
+                ASSERT_FALSE(window().Visible());
+                const auto focus = Main::WindowMain->Focus();
+                EXPECT_TRUE(before.HasFocus()) << (focus ? focus->Name().toStdString() : "none");
+                EXPECT_TRUE(readerOf(before)->state().focused);
+                if (fromTheSearchField) {
+                    typeInOneGo("exit1");
+                    EXPECT_EQ(findField.Text(), "exit1");
+                }
             }
         }
     }
