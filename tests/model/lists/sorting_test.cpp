@@ -53,6 +53,29 @@ class Sorting : public RecordsTest {
 protected:
     static constexpr int kCity = 3;
 
+    // A long table of `count` addresses whose towns `town` gives for each number i of them; the last one's id, 30000,
+    // makes the table a long one. Ägeri rising comes before bern, which the bytes of the texts order the other way
+    // round; Zug is last.
+    static void fillTheTowns(int count, const QString& town)
+    {
+        execute("DELETE FROM im_addresses");
+        execute(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN %1 THEN 30000 "
+                        "ELSE i END, 'Name' || (i * 7 % 13), 'F', %2 FROM n")
+                    .arg(count)
+                    .arg(town));
+    }
+
+    // The ids that a statement reads, from its column `fromTheEnd` places from the last one.
+    static QStringList idsRead(const QString& sql, int fromTheEnd)
+    {
+        QStringList ids;
+        const auto found = imDB::connection().SelectSQL(sql);
+        for (const RowSet& row : *found)
+            ids << row.ColumnAt(found->ColumnCount() - fromTheEnd).StringValue();
+        return ids;
+    }
+
     void SetUp() override
     {
         RecordsTest::SetUp();
@@ -862,24 +885,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
 TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
 {
     imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
-    // Ägeri rising comes first and bern next, which the bytes of the texts order the other way round; Zug is last.
-    // The largest id makes the table a long one.
-    execute("DELETE FROM im_addresses");
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 2000 THEN 30000 ELSE i END, "
-            "'Name' || (i * 7 % 13), 'F', CASE WHEN i <= 100 THEN 'Ägeri' WHEN i <= 1600 THEN 'bern' ELSE 'Zug' END "
-            "FROM n");
+    fillTheTowns(2000, "CASE WHEN i <= 100 THEN 'Ägeri' WHEN i <= 1600 THEN 'bern' ELSE 'Zug' END");
     const auto forget = recordStatementsRefusingKeptIndexes();
     QStringList firstShown;
     const auto disconnect = keepTheFirstShown(firstShown);
-    const auto idsOf = [](const QString& sql) {
-        QStringList ids;
-        const auto found = imDB::connection().SelectSQL(sql);
-        const int id = found->ColumnCount() - 2;
-        for (const RowSet& row : *found)
-            ids << row.ColumnAt(id).StringValue();
-        return ids;
-    };
     const auto sortedByTown = [&](ListSortDirection direction) {
         listAll();
         allIn();
@@ -899,7 +908,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
         EXPECT_EQ(firstShown, ownOrder.mid(0, firstShown.size()));
         std::vector<qsizetype> pages;
         for (const QString& sql : recorded.filter("AS byLeadingTerms")) {
-            const QStringList page = idsOf(sql);
+            const QStringList page = idsRead(sql, 2);
             EXPECT_EQ(page, ownOrder.mid(0, page.size())) << sql.toStdString();
             pages.push_back(page.size());
         }
@@ -942,23 +951,11 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
 TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
 {
     imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
-    // Ägeri rising comes first and bern next, which the bytes of the texts order the other way round; Zug is last.
-    // The parts hold more than a thousand rows each, of each town; the largest id makes the table a long one.
-    execute("DELETE FROM im_addresses");
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
-            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 12000 THEN 30000 ELSE i END, "
-            "'Name' || (i * 7 % 13), 'F', CASE WHEN i % 29 = 0 THEN 'Ägeri' WHEN i % 2 = 0 OR i > 9000 THEN 'bern' "
-            "ELSE 'Zug' END FROM n");
+    // The parts hold more than a thousand rows each, of each town.
+    fillTheTowns(12000, "CASE WHEN i % 29 = 0 THEN 'Ägeri' WHEN i % 2 = 0 OR i > 9000 THEN 'bern' ELSE 'Zug' END");
     const auto forget = recordStatementsRefusingKeptIndexes();
     QStringList firstShown;
     const auto disconnect = keepTheFirstShown(firstShown);
-    const auto idsOf = [](const QString& sql, int fromTheEnd) {
-        QStringList ids;
-        const auto found = imDB::connection().SelectSQL(sql);
-        for (const RowSet& row : *found)
-            ids << row.ColumnAt(found->ColumnCount() - fromTheEnd).StringValue();
-        return ids;
-    };
     struct Reads {
         // Of the first page by the kept column: the gathered read's rows where there is one, and the others'.
         bool wasGathered = false;
@@ -982,15 +979,15 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
         reads.parts = parts.size();
         QStringList partsGave;
         for (const QString& part : parts)
-            partsGave << idsOf(part, 1);
+            partsGave << idsRead(part, 1);
         // The gathered read's statement is followed by the one that it stands for, read only where the parts cannot.
         bool standsFor = false;
         for (const QString& sql : recorded.filter("AS byLeadingTerms")) {
             if (sql.contains(sql::kGatheredIds)) {
-                reads.gathered = idsOf(QString(sql).replace(sql::kGatheredIds, partsGave.join(u',')), 2);
+                reads.gathered = idsRead(QString(sql).replace(sql::kGatheredIds, partsGave.join(u',')), 2);
                 standsFor = reads.wasGathered = true;
             } else if (!std::exchange(standsFor, false)) {
-                reads.pages.push_back(idsOf(sql, 2));
+                reads.pages.push_back(idsRead(sql, 2));
             }
         }
         return reads;
