@@ -278,6 +278,10 @@ const QString kFirstRead = "SELECT count(*) FROM sqlite_master";
 
 std::atomic<int> connectionsOpened = 0;
 std::atomic<int> statementsPrepared = 0;
+// Of the StatementsPrepared that lives, where one does.
+std::atomic<bool> notingPrepared = false;
+std::mutex notedPreparedMutex;
+QStringList notedPrepared;
 
 // To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
@@ -683,6 +687,8 @@ Statement::Statement(Connection& connection, const QString& sql)
 {
     const QByteArray text = statementText(sql);
     ++statementsPrepared;
+    if (notingPrepared.load(std::memory_order_relaxed))
+        StatementsPrepared::note(sql);
     sqlite3_stmt* prepared = nullptr;
     const char* rest = nullptr;
     m_connection.check(m_engine.prepare_v2(m_connection.handle(), text.constData(), -1, &prepared, &rest));
@@ -840,6 +846,34 @@ int Statement::bindOne(int position, const QVariant& value)
 int Statement::preparedSoFar()
 {
     return statementsPrepared.load();
+}
+
+StatementsPrepared::StatementsPrepared()
+{
+    const std::lock_guard lock(notedPreparedMutex);
+    [[maybe_unused]] const bool another = notingPrepared.exchange(true);
+    Q_ASSERT(!another);
+    notedPrepared.clear();
+}
+
+StatementsPrepared::~StatementsPrepared()
+{
+    const std::lock_guard lock(notedPreparedMutex);
+    notingPrepared = false;
+    notedPrepared.clear();
+}
+
+QStringList StatementsPrepared::texts() const
+{
+    const std::lock_guard lock(notedPreparedMutex);
+    return notedPrepared;
+}
+
+void StatementsPrepared::note(const QString& sql)
+{
+    const std::lock_guard lock(notedPreparedMutex);
+    if (notingPrepared.load())
+        notedPrepared << sql;
 }
 
 void Statement::clearBindings()

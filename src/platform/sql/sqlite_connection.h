@@ -4,6 +4,8 @@
 #include "platform/sql/database.h"
 #include "platform/sql/sqlite_engine.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -160,6 +162,24 @@ private:
     const Engine& m_engine;
     Handle m_handle; // Null for text without a statement.
     bool m_changesSchema = false;
+};
+
+// While one lives, the text of each statement that this process prepares, on whichever thread: those of the readers
+// and of the parts of their reads among them, which no connection of the program's is asked for. A statement kept for
+// its next run (KeptStatement) is prepared only once. For the tests; one lives at a time.
+class StatementsPrepared {
+public:
+    StatementsPrepared();
+    ~StatementsPrepared();
+    StatementsPrepared(const StatementsPrepared&) = delete;
+    StatementsPrepared& operator=(const StatementsPrepared&) = delete;
+
+    // In the order in which they were prepared.
+    QStringList texts() const;
+
+private:
+    friend class Statement;
+    static void note(const QString& sql);
 };
 
 // A statement of `sql` on the connection, prepared by an earlier run of the same text where the connection kept one,

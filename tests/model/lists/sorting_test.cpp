@@ -14,6 +14,7 @@
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/base/thread.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "support/another_process_read.h"
@@ -947,11 +948,13 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
 // of the table side by side, each keeping its own first thousand, and the page is found among the rows that they
 // gave: it is the page of the whole table's first thousand, the ties of the last town left out, and where that comes
 // short the page is read again as before. The list shows the same first rows and the same list as a read of the whole
-// table does, whichever town each part holds most of.
+// table does, whichever town each part holds most of, and also where the part of the highest ids, which holds only
+// the last record, holds the first row. The reader runs the parts and then the page among the ids that they gave, and
+// not the scan of the whole table that those stand for.
 TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
 {
     imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
-    // The parts hold more than a thousand rows each, of each town.
+    // Each town in every part but the last, which holds only the record of the id 30000.
     fillTheTowns(12000, "CASE WHEN i % 29 = 0 THEN 'Ägeri' WHEN i % 2 = 0 OR i > 9000 THEN 'bern' ELSE 'Zug' END");
     const auto forget = recordStatementsRefusingKeptIndexes();
     QStringList firstShown;
@@ -972,21 +975,29 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
         execute("UPDATE im_addresses SET FirstName = 'F' WHERE id = 1");
         recorded.clear();
         firstShown.clear();
+        const sql::StatementsPrepared prepared;
         listAll();
         allIn();
         Reads reads{.firstShown = firstShown, .all = lists::allIds(*list())};
+        const QStringList ran = prepared.texts();
         const QStringList parts = recorded.filter("AS ofPart");
         reads.parts = parts.size();
         QStringList partsGave;
-        for (const QString& part : parts)
+        for (const QString& part : parts) {
+            EXPECT_TRUE(ran.contains(part)) << part.toStdString();
             partsGave << idsRead(part, 1);
+        }
         // The gathered read's statement is followed by the one that it stands for, read only where the parts cannot.
         bool standsFor = false;
         for (const QString& sql : recorded.filter("AS byLeadingTerms")) {
             if (sql.contains(sql::kGatheredIds)) {
-                reads.gathered = idsRead(QString(sql).replace(sql::kGatheredIds, partsGave.join(u',')), 2);
+                const QString amongTheIds = QString(sql).replace(sql::kGatheredIds, partsGave.join(u','));
+                EXPECT_TRUE(ran.contains(amongTheIds));
+                reads.gathered = idsRead(amongTheIds, 2);
                 standsFor = reads.wasGathered = true;
-            } else if (!std::exchange(standsFor, false)) {
+            } else if (std::exchange(standsFor, false)) {
+                EXPECT_FALSE(ran.contains(sql)) << "the whole table was read";
+            } else {
                 reads.pages.push_back(idsRead(sql, 2));
             }
         }
@@ -999,6 +1010,8 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageInPartsAsInOne)
     };
     const Case cases[] = {
         {"a first town longer than a page", "", ListSortDirection::Ascending},
+        {"the first row in the part of the last record alone",
+         "UPDATE im_addresses SET City = 'Aarau', LastName = 'A' WHERE id = 30000", ListSortDirection::Ascending},
         {"a last town of more than a thousand first", "", ListSortDirection::Descending},
         {"more empty ones than a thousand", "UPDATE im_addresses SET City = NULL WHERE City = 'bern'",
          ListSortDirection::Ascending},
