@@ -15,7 +15,7 @@ mariadb_start() {
 
     services_make_certificates "$root/tls" "Kalvora test authority"
     mariadb-install-db --no-defaults --datadir="$root/data" --user="$(id -un)" --auth-root-authentication-method=normal \
-        --skip-test-db --skip-name-resolve >"$root/install.log" 2>&1 ||
+        --skip-test-db --skip-name-resolve --tmpdir="$root/tmp" >"$root/install.log" 2>&1 ||
         { cat "$root/install.log" >&2; return 1; }
 
     local password
