@@ -1043,6 +1043,11 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
         expectFound(false);
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
         expectFound(true);
+        // A change of the program's own after the rest is noted by the triggers as the rest left them.
+        const QString renamed = QString("yotta%1").arg(written);
+        ASSERT_NO_THROW(execute("UPDATE im_addresses SET LastName = ? WHERE id = ?", {renamed, 20 + written}));
+        EXPECT_THAT(searchTerm("%" + renamed + "%").toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(searchTerm("%" + renamed + "%")), QStringList{QString::number(20 + written)});
         EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%' AND sql LIKE '%SELECT 1;%'"), 0);
         ASSERT_TRUE(reopen());
         expectFound(true);
