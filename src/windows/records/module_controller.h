@@ -18,6 +18,7 @@
 #include <vector>
 
 class RowSet;
+class Timer;
 struct KeptListSelection;
 class imListbox;
 class imListboxLinkData;
@@ -84,8 +85,11 @@ public:
     // After the login, which leaves them to be made behind the window for a long table: has the indexes in the order
     // of the user's language that the table lacks made once the window has rested as long, and then the file's
     // triggers that the login left (imDB::FileTriggers::catchUpBehindTheWindow), as the search index's, unless the
-    // list was filled meanwhile, whose rest then sees to them.
+    // list was filled meanwhile, whose rest then sees to them. From then on, another program's change of the file's
+    // schema while the window rests, as a drop of the search index's notes, has the triggers seen to as well.
     void keepIndexesWhenIdle();
+    // How often the file's schema is looked at while the window rests. Tests shorten it.
+    static inline int SchemaWatchMs = 2000;
     // The list's statement as a script reads it (imListbox::statementForScripts). A server tells no change of its
     // schema, so that its fill cannot see a column that another program dropped from the table where it belongs to a
     // field that is neither listed nor searched: here the table's columns are looked at, and such a column reads as an
@@ -316,6 +320,15 @@ private:
     // Stands for the last of the chains of rests that see to the file's triggers behind the window, one at a time:
     // a fill that ends begins a new one, and one that fails leaves the last to go on after its own rest.
     std::shared_ptr<int> m_triggersCatchUp = std::make_shared<int>(0);
+    // Whether the last of those chains still looks, or has ended with nothing left or given up.
+    std::shared_ptr<bool> m_triggersLook = std::make_shared<bool>(false);
+    // Another program may drop or replace what the file's triggers write into while the window rests with no list
+    // filled, as the search index's notes, and its own writes then fail on those triggers until a rest sees to them:
+    // the watch looks at the file's schema every SchemaWatchMs and, where it has changed since and no chain looks,
+    // begins one as a fill's end does. The schema's mark at the last look.
+    std::shared_ptr<Timer> m_schemaWatch;
+    std::optional<std::pair<int, qint64>> m_schemaSeen;
+    void watchTheSchemaWhenIdle();
     qint64 m_shownID = 0;
     bool m_showsRecordBelowOne = false;
     bool m_toldWhyRecordBelowOneStays = false;

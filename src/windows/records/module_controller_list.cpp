@@ -165,7 +165,9 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists
 // the search index's upkeep of many rows, begins its next part as soon as the last is committed, without a rest
 // between them, unless a list fills meanwhile, where it goes on a whole rest after the fills' end; a write of the
 // program's that stops a part has it begun anew after the next rest.
-void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains, const QString& table)
+// `looks` tells whether the last chain still looks.
+void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains,
+                             const std::weak_ptr<bool>& looks, const QString& table)
 {
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
     // computer busy for as long as the session lasts; the next fill or login tries again. Counted in a row: the same
@@ -181,6 +183,7 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
     struct Chain {
         std::weak_ptr<int> fill;
         std::weak_ptr<int> chains;
+        std::weak_ptr<bool> looks;
         int chain = 0;
         QString table;
         int begun = 0;
@@ -224,16 +227,22 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
                     heldBefore = held;
                 }
                 inParts = state == State::partBegun;
-                if (state != State::nothingLeft && begun < kMostBegun)
+                if (state != State::nothingLeft && begun < kMostBegun) {
                     restThenLook();
+                    return;
+                }
             } catch (const DatabaseException& error) {
                 // A search looks into every record without it.
                 im::logError("[imUI_ToSQL.catchUpTriggersWhenIdle] The file's triggers on " + table +
                              " are left for the next login: " + error.Message);
             }
+            if (const auto looking = looks.lock())
+                *looking = false;
         }
     };
-    Chain{fill, chains, ++*last, table}.restThenLook();
+    if (const auto looking = looks.lock())
+        *looking = true;
+    Chain{fill, chains, looks, ++*last, table}.restThenLook();
 }
 
 // Takes what a statement of the server's on a session of its own has given, until it has ended, every rest of the
@@ -312,7 +321,40 @@ void imUI_ToSQL::keepIndexesWhenIdle()
             return lists::IndexWork::none;
         }
     });
-    catchUpTriggersWhenIdle(m_fill, m_triggersCatchUp, info().table);
+    catchUpTriggersWhenIdle(m_fill, m_triggersCatchUp, m_triggersLook, info().table);
+    watchTheSchemaWhenIdle();
+}
+
+void imUI_ToSQL::watchTheSchemaWhenIdle()
+{
+    // A server's other clients are the program too, and it keeps no such triggers.
+    if (m_schemaWatch || !imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
+        return;
+    // The schema's mark of the window's connection now; none where it cannot tell, as inside its transaction.
+    const auto markNow = []() -> std::optional<std::pair<int, qint64>> {
+        try {
+            if (const auto mark = imDB::connection().CatalogueMark())
+                return std::pair{mark->connection, mark->version};
+        } catch (const DatabaseException&) {
+            // Closed meanwhile.
+        }
+        return std::nullopt;
+    };
+    m_schemaSeen = markNow();
+    m_schemaWatch = std::make_shared<Timer>(SchemaWatchMs);
+    m_schemaWatch->Action.connect([this, markNow] {
+        if (!imDB::imDatabase)
+            return;
+        const auto now = markNow();
+        // A change seen while a chain looks, or while the user edits, is seen to once that has ended.
+        if (!now || now == m_schemaSeen || *m_triggersLook || !imUI::isBrowsing())
+            return;
+        const bool sameConnection = m_schemaSeen && m_schemaSeen->first == now->first;
+        m_schemaSeen = now;
+        if (sameConnection)
+            catchUpTriggersWhenIdle(m_fill, m_triggersCatchUp, m_triggersLook, info().table);
+    });
+    m_schemaWatch->SetRunMode(Timer::RunModes::Multiple);
 }
 
 void imUI_ToSQL::setUpListColumns()
@@ -495,7 +537,7 @@ void imUI_ToSQL::followTheFill(lists::ListFill& listFill, imListbox& list, const
     listFill.whenWhole = [this, progress, &list, sort = kept.sort, table = info().table, keptTerm = kept.term,
                           kept = kept.order, keptColumn = kept.field ? kept.field->DBFieldName : QString(),
                           fill = std::weak_ptr(m_fill), was = *m_fill, chains = std::weak_ptr(m_triggersCatchUp),
-                          source = m_listSource, markBefore = kept.markBefore,
+                          looks = std::weak_ptr(m_triggersLook), source = m_listSource, markBefore = kept.markBefore,
                           began = std::chrono::steady_clock::now()] {
         progress->whole = true;
         progress->warnWhenDone(list, sort);
@@ -510,7 +552,7 @@ void imUI_ToSQL::followTheFill(lists::ListFill& listFill, imListbox& list, const
             return lists::keepIndexesOfList(file, table, keptTerm, kept);
         });
         keepServerIndexWhenIdle(fill, *current, table, keptColumn);
-        catchUpTriggersWhenIdle(fill, chains, table);
+        catchUpTriggersWhenIdle(fill, chains, looks, table);
     };
     // The search index may fail a read behind the window too, as where another program garbled it meanwhile: the
     // search is made again without it, once the read has ended, keeping the selection, and nothing is told.

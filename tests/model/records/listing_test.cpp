@@ -878,6 +878,49 @@ TEST_F(Listing, ASearchWhoseIndexDoesNotAnswerLooksIntoEveryRecord)
     EXPECT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
 }
 
+// Another program that drops the search index's notes while the window rests, with no list filled since, has its own
+// writes into the file fail on the file's triggers until the notes are there again: the program sees the file's
+// schema change and makes them anew after a rest, as after a fill, and a search finds what the other program wrote.
+TEST_F(Listing, NotesThatAnotherProgramDroppedWhileTheWindowRestsAreMadeAnew)
+{
+    addAddresses({"Meier", "Amei"});
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const ScopeExit restore([watch = imUI_ToSQL::SchemaWatchMs, delay = imUI_ToSQL::KeptSortIndexDelayMs] {
+        imUI_ToSQL::SchemaWatchMs = watch;
+        imUI_ToSQL::KeptSortIndexDelayMs = delay;
+    });
+    imUI_ToSQL::SchemaWatchMs = 20;
+    imUI_ToSQL::KeptSortIndexDelayMs = 50;
+    // As the login leaves the window.
+    controller().keepIndexesWhenIdle();
+    waitOutTimersOf(500);
+    SQLiteDatabase other;
+    other.DatabaseFile = imDB::imDBProps->imDBFile;
+    other.Connect();
+    const QString drop = "DROP TABLE im_search_addresses_changed";
+    for (const QStringList& replaced :
+         {QStringList{drop}, QStringList{drop, "CREATE VIEW im_search_addresses_changed AS SELECT 1 AS record"}}) {
+        SCOPED_TRACE(replaced.join("; ").toStdString());
+        for (const QString& statement : replaced)
+            other.ExecuteSQL(statement);
+        EXPECT_THROW(other.ExecuteSQL("INSERT INTO im_addresses (LastName) VALUES ('refused')"), DatabaseException);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return other
+                           .SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'im_search_addresses_changed' "
+                                        "AND type = 'table'")
+                           .IntegerValue() == 1;
+            },
+            10'000));
+        other.ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Meister', 'Meister')");
+    }
+    controller().FillListboxWithSearchResult("%meist%");
+    waitUntilEnded([&] { return !list()->isFilling(); });
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(lists::allIds(*list()), rows("SELECT id FROM im_addresses WHERE LastName = 'Meister' ORDER BY id"));
+    EXPECT_EQ(lists::allIds(*list()).size(), 2);
+}
+
 // A long list is read behind the window, where the index may fail too, as where another program garbled the pages of
 // the searched text alone, which holds no term of the records that the check of the index asks for: the search is
 // made again without the index, every row comes, and nothing is told.
