@@ -1102,8 +1102,9 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
     way.arranged = mayBe && (keptColumn >= 0 || !sortedHere.isEmpty()) && readerOrdersFor(connection);
     const bool firstPageNamed = !fill.firstPageValues.isEmpty();
     const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
+    const QString& firstPageFrom = firstPageWalked ? fill.firstRowsFrom : fill.from;
     const QString firstPage =
-        walkedWhereIndexed(connection, select, firstPageWalked ? fill.firstRowsFrom : fill.from,
+        walkedWhereIndexed(connection, select, firstPageFrom,
                            completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
     if (way.arranged) {
         arrangeOnTheReader(way, connection, fill, sortedHere, select, keptColumn, firstPageNamed);
@@ -1113,7 +1114,14 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
     // alone would, which looks at every row found too.
     if (!way.arranged && mergedRange(connection, fill))
         return way;
-    if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
+    // Every row of a whole table in an order that begins with a column in a collation that it names is sorted by a
+    // server whatever its indexes: the plan of that page would tell nothing, and costs a round trip before the page.
+    // A condition or a join may leave the server a single row, which it does not sort.
+    const bool wholeTable = fill.values.isEmpty() && !firstPageFrom.contains(" WHERE ", Qt::CaseInsensitive) &&
+                            !firstPageFrom.contains(" JOIN ", Qt::CaseInsensitive);
+    const bool sortsEveryRow = fill.searches || (wholeTable && connection.SortsEveryRowInANamedCollation() &&
+                                                 beginsWithANamedCollation(completeOrder(fill.order)));
+    if (!mayBe || (!sortsEveryRow && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
         way.firstPage = walkedAtOnce;
         way.firstPageQuery = firstPage;
         way.firstPageValues = fill.values;

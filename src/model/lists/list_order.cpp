@@ -427,6 +427,15 @@ QString walkAlongTheIndexOf(const QString& from, const QString& order)
            walkOrderOf(leading->column, leading->falls) + QString(" LIMIT %1").arg(kRowsSortedAlone);
 }
 
+bool beginsWithANamedCollation(const QString& order)
+{
+    const QStringList terms = termsOf(order);
+    if (terms.isEmpty())
+        return false;
+    const auto leading = orderedColumnOf(terms.first().trimmed());
+    return leading && !leading->collation.isEmpty();
+}
+
 namespace {
 
 // The first `rowsSortedAlone` rows of `from` by the first `leadingTerms` terms of `order` alone: their ids, and the

@@ -192,6 +192,9 @@ QString firstRowsWithinTheirBound(const QString& select, const QString& table, c
 // The statement that walks that index, whose plan tells whether one does (Database::SortsEveryRow); empty where the
 // order's first term orders no text column alone in a collation.
 QString walkAlongTheIndexOf(const QString& from, const QString& order);
+// Whether the first term of `order` (" ORDER BY ...") orders a column alone in a collation that it names, as
+// "LastName COLLATE ..." (Database::SortsEveryRowInANamedCollation).
+bool beginsWithANamedCollation(const QString& order);
 // The rows that it sorts alone: for a text, as a town, whose keys take the server long, as many as the ties of a town
 // at the page's end seldom reach; for a date, whose keys are short, so that keeping the rows takes a good part of the
 // time, fewer at first, and many where those came short.

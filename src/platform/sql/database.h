@@ -201,6 +201,10 @@ public:
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell. `values` are those of the query's `?`.
     virtual bool SortsEveryRow(const QString& query, const QVariantList& values = {});
+    // Whether the engine sorts every row of a whole table whose order begins with a column in a collation that the
+    // order names, even the column's own, where an index of that column would otherwise walk it: its plan tells
+    // nothing more, and need not be asked.
+    virtual bool SortsEveryRowInANamedCollation() const { return false; }
     // The distinct values of a column, in its ascending order; NULL may be among them. Where an index leads with the
     // column, an engine that would otherwise read every entry of that index reads one for each value.
     virtual Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column);

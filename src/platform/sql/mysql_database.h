@@ -86,6 +86,8 @@ public:
                                                     std::shared_ptr<const sql::KeptRecords> kept = {}) override;
     bool ReadsInBackground() const override { return m_connection != nullptr; }
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
+    // A term that names a collation is an expression to the server, which no index gives.
+    bool SortsEveryRowInANamedCollation() const override { return true; }
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.
     bool SortsFirstRowsSooner(const QString&, const QVariantList& = {}) override { return true; }
 

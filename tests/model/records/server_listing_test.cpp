@@ -594,14 +594,25 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          {columnFirst},
          true},
     };
+    // A plan of the first page in the whole order: the server sorts every row of the table in an order that begins
+    // with a text in a collation that it names, whatever its indexes, so none is asked, by the names or a kept text.
+    bool wholeOrderPlanned = false;
+    const auto notePlans = [&](const QString& sql) {
+        wholeOrderPlanned = wholeOrderPlanned || (sql.startsWith("EXPLAIN SELECT ") &&
+                                                  sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)));
+    };
     for (const Case& each : cases) {
         for (const QString& change : each.changes)
             execute(change);
         imDB::imDatabase->Commit();
         if (!each.refilled) {
             imDB::SUPRT->MainListSortSettings.clear();
+            wholeOrderPlanned = false;
+            imDB::connection().BeforeStatement = notePlans;
             listAll();
             idsOnceFilled();
+            imDB::connection().BeforeStatement = nullptr;
+            EXPECT_FALSE(wholeOrderPlanned) << each.what << ", by the names";
         }
         QStringList pages;
         // Whether the fill looked at the first rows of the names' index for empty ones, and how many rows had come
@@ -618,6 +629,7 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
                                                     sql.endsWith(QString(" LIMIT %1, 1").arg(lists::kRowsWalked - 1)));
             if (restBeganAt < 0 && sql.contains(",id,Linkbox FROM im_") && !sql.contains(" LIMIT "))
                 restBeganAt = list()->arrivedRowCount();
+            notePlans(sql);
         };
         const ScopeExit noting([] { imDB::connection().BeforeStatement = nullptr; });
         for (int click = 0; click < (each.descending ? 2 : 1) && !each.refilled; ++click) {
@@ -626,6 +638,7 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             pages.clear();
             probed = false;
             namesWalkPlanned = false;
+            wholeOrderPlanned = false;
             restBeganAt = -1;
             lists::clickHeader(list(), each.column);
         }
@@ -638,6 +651,7 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
                                                                  : byBirthday(each.descending);
         EXPECT_EQ(listed, expected) << each.what;
         EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
+        EXPECT_FALSE(wholeOrderPlanned) << each.what;
         std::vector<Read> reads;
         for (const QString& page : pages)
             reads.push_back(readOf(page));
