@@ -121,6 +121,11 @@ protected:
                 "UPDATE im_addresses SET DateUpdated = DATE_ADD('2020-01-01', INTERVAL id * 7919 % 3000017 SECOND)");
         }
         imDB::imDatabase->Commit();
+        // As a server that has run a while knows how many rows the table holds: it counts them on its own some seconds
+        // after a long write, and until then takes the table for empty, and sorts every row for a first page where it
+        // would keep only the page's (the column alone by an amount took 60 to 95 ms then, 30 to 45 once counted).
+        // Each figure took whichever of the two the server was in as it was measured.
+        server().connect(scratch().name())->SelectSQL("ANALYZE TABLE " + imDB::prefix() + moduleInfo(shown).table);
     }
 
     // The server's index of a kept sort was made by none of the measures.
