@@ -28,17 +28,24 @@ namespace {
 std::optional<QString> readWidths(Database& database, const QString& table, const QVariantList& key,
                                   const QString& failureMessage)
 {
-    const QString query = "SELECT ColumnWidths FROM " + table +
-                          " WHERE ListBoxName = ? AND LinkTable = ? AND COALESCE(ModulLinkFrom, '') = COALESCE(?, '')"
-                          " AND COALESCE(ModulLinkTo, '') = COALESCE(?, '') AND DB_GUID = ?";
+    auto* const settings = dynamic_cast<SQLiteDatabase*>(&database);
+    const bool personal = settings && settings == imDB::SUPRT->SupportDB.get();
+    // The database's defaults are asked at each fill of a list that the personal settings hold no widths of: their
+    // values are written into the statement, which a server then answers in one round trip, where a bound value
+    // takes another to prepare the statement.
+    const auto value = [&](qsizetype at) { return personal ? QString("?") : sql::quote(key[at].toString()); };
+    const QString query = "SELECT ColumnWidths FROM " + table + " WHERE ListBoxName = " + value(0) +
+                          " AND LinkTable = " + value(1) + " AND COALESCE(ModulLinkFrom, '') = COALESCE(" + value(2) +
+                          ", '') AND COALESCE(ModulLinkTo, '') = COALESCE(" + value(3) +
+                          ", '') AND DB_GUID = " + value(4);
     const auto stored = [&]() -> std::optional<QString> {
-        const auto rows = readOnALiveSession(database, [&] { return database.SelectSQL(query, key); });
+        const QVariantList values = personal ? key : QVariantList();
+        const auto rows = readOnALiveSession(database, [&] { return database.SelectSQL(query, values); });
         return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
     };
     try {
         // The personal settings, which each fill of a list reads, are read again once written.
-        if (auto* const settings = dynamic_cast<SQLiteDatabase*>(&database);
-            settings && settings == imDB::SUPRT->SupportDB.get()) {
+        if (personal) {
             static imDB::KeptUntilWritten<QVariantList, std::optional<QString>> kept;
             return kept.get(*settings, key, stored);
         }

@@ -307,15 +307,21 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
         m_shownRecordIDs.clear();
         return logEmptyTree(m_module, "no record is selected; no statement was read");
     }
-    std::optional<FolderTable> table;
-    try {
-        table.emplace(m_module);
-    } catch (const DatabaseException& error) {
-        // The tree keeps what it showed.
-        return showFolderViewError("RefreshTempKeywordTablesRows", error);
-    }
-    tree->RemoveAllNodes();
-    m_shownRecordIDs = recordIDs;
+    // The whole folder table, which places the records' folders in the tree, is read only where the records are in
+    // any: most records selected are in none, and on a server each statement is a round trip at every selection.
+    // Where it cannot be read the tree keeps what it showed.
+    const auto folderTable = [&]() -> std::optional<FolderTable> {
+        try {
+            return FolderTable(m_module);
+        } catch (const DatabaseException& error) {
+            showFolderViewError("RefreshTempKeywordTablesRows", error);
+            return std::nullopt;
+        }
+    };
+    const auto emptyTree = [&] {
+        tree->RemoveAllNodes();
+        m_shownRecordIDs = recordIDs;
+    };
 
     QString filed = recordIDs;
     try {
@@ -323,6 +329,7 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     } catch (const DatabaseException& error) {
         // An id that names no record, as a script may give its rows, reaches no statement: one message says so.
         const std::optional<QString> filedOnly = idsThatCanBeFiled(recordIDs);
+        emptyTree();
         if (!filedOnly) {
             m_shownRecordIDs.clear();
             return showFolderViewError("Load_Tree_for_IDRows", error);
@@ -337,6 +344,10 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     try {
         Database& connection = imDB::connection();
         if (recordIds::distinctCount(filed) > kRecordsReadAwayFromTheWindow && connection.ReadsInBackground()) {
+            std::optional<FolderTable> table = folderTable();
+            if (!table)
+                return;
+            emptyTree();
             // The reader takes the ids as a value where it can.
             const QByteArray value = connection.TakesIdLists() ? recordIds::listValue(filed) : QByteArray();
             const QString statement = foldersHoldingStatement(m_module, filed, !value.isEmpty());
@@ -361,11 +372,18 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
         }
         const QString statement = foldersHoldingStatement(m_module, filed);
         collect(*imDB::imDatabase->SelectChecked(statement), ids, assigned);
-        if (ids.isEmpty())
+        if (ids.isEmpty()) {
+            emptyTree();
             return logInNoFolder(m_module, filed, records::shortenedStatement(statement));
+        }
     } catch (const DatabaseException& error) {
+        emptyTree();
         return failToCollect(error);
     }
+    const std::optional<FolderTable> table = folderTable();
+    if (!table)
+        return;
+    emptyTree();
     showFolders(*table, withAncestors(*table, ids), assigned, filed, folderID);
 }
 
@@ -408,7 +426,9 @@ void imFolderView::failToCollect(const DatabaseException& error)
 {
     m_shownRecordIDs.clear();
     showFolderViewError("imMakeObjectsKeywordListRows", error);
-    im::imMessageBox(arbStrings::Error_while_retrieving_f());
+    // The end of a session whose server is lost tells the user why, once.
+    if (!imDB::lostTheServer(error))
+        im::imMessageBox(arbStrings::Error_while_retrieving_f());
 }
 
 void imFolderView::showFolders(const FolderTable& table, const QStringList& ids, const QSet<qint64>& assigned,

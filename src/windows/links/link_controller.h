@@ -42,7 +42,8 @@ public:
     // 0 after a failure.
     qint64 FillDetail(const QString& idFrom, const QString& idTo);
     // What is linked to the records of `side`, in the linked-data box or in the link window's list B. The row count.
-    int FillListbox(const QString& ids, imModul side) const;
+    // `foundWithoutLinks`: the caller has just asked (anyLinkStatement) and found that they have no link of this kind.
+    int FillListbox(const QString& ids, imModul side, bool foundWithoutLinks = false) const;
     int FillListB(const QString& ids, imModul side) const;
 
     void SetFirstFocus() const;

@@ -614,8 +614,8 @@ public:
     }
 
     // The rows in `columns`, long or short; the row count, 0 after a failure, which leaves the list empty and to be
-    // read again.
-    int read(const std::vector<LinkedListColumn>& columns, LinkedRows::Selection selection)
+    // read again, where `foundWithoutLinks` the caller has just found that the records have no link of this kind.
+    int read(const std::vector<LinkedListColumn>& columns, LinkedRows::Selection selection, bool foundWithoutLinks)
     {
         try {
             // The readers of a long list read both halves away from the window, uncounted, and take its ids as a
@@ -623,9 +623,13 @@ public:
             const bool readsAway = imDB::connection().ReadsInBackground() &&
                                    recordIds::distinctCount(m_ids) > kGivenRecordsAskedForOnTheWindow;
             const Query query(m_kind, m_side, m_ids, readsAway);
+            const QString search = LinkedRecords::current->searchText();
+            // A count or the list would only find none again: on a server, a round trip or two at every selection of
+            // a record without such links.
+            if (foundWithoutLinks && !readsAway)
+                return showNoLinks(query, columns, search);
             if (m_kind.isWithinOneModule() && !readsAway && countFindsNoLinks(query))
                 return showColumnsOnly(columns);
-            const QString search = LinkedRecords::current->searchText();
             const QVariantList values = askForTheRows(query, columns, search);
             const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
             if (readsAway || mayBeLong(query))
@@ -647,6 +651,26 @@ private:
     QString widths() const
     {
         return lists::storedColumnWidths(listed.listBox, m_kind.table, moduleInfo(m_side).word, listed.word);
+    }
+
+    // The records have no link of this kind. Within one module the list shows its columns, as after a count that
+    // finds none; between two modules also what a read that finds no row leaves: the list's statement, which a script
+    // may ask for, and its stored sort.
+    int showNoLinks(const Query& query, const std::vector<LinkedListColumn>& columns, const QString& search)
+    {
+        if (m_kind.isWithinOneModule()) {
+            logEmpty("the look at its records' kinds of links found none of these; neither its count nor the list "
+                     "statement was read");
+            return showColumnsOnly(columns);
+        }
+        m_statement = query.listRows(columns, search);
+        if (im::logsEvents())
+            logEmpty("the look at its records' kinds of links found none of these; the list statement was not read, "
+                     "SQL : " +
+                     records::shortenedStatement(m_statement));
+        setUpList(columns, search, query.values());
+        imUI::imLinkedListSort::imApplySort();
+        return 0;
     }
 
     // Within one module the list is read in two halves, which the count spares where there is nothing to list.
@@ -750,7 +774,7 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
     return linked;
 }
 
-int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
+int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side, bool foundWithoutLinks) const
 {
     LinkedListFill fill(kind, side, ids);
     if (ids.isEmpty())
@@ -761,7 +785,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         fill.logEmpty("it has no columns chosen; no statement was read");
         return fill.showColumnsOnly(columns);
     }
-    return fill.read(columns, std::move(selection));
+    return fill.read(columns, std::move(selection), foundWithoutLinks);
 }
 
 int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const

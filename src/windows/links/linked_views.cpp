@@ -275,6 +275,8 @@ bool linkedFoldersAreThoseOf(imModul module, const QString& ids)
     return activeRecords().followedIds() == ids && folders && folders->shownRecordIDs() == ids;
 }
 
+bool checkRegistrations(imModul main, const QString& ids, bool maySwitch, std::optional<PerModule<bool>>& looked);
+
 void loadLinkedData(const QString& ids, bool maySwitch)
 {
     const imModul main = activeRecords().module();
@@ -286,9 +288,14 @@ void loadLinkedData(const QString& ids, bool maySwitch)
                    ": the linked lists are empty, as no record with an id is selected; no statement was read";
         });
     }
-    imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
+    std::optional<PerModule<bool>> looked;
+    checkRegistrations(main, ids, maySwitch, looked);
     linkedRecords().showModule(linkedRecords().module());
-    imLinkedDataboxFillList(main, linkedRecords().module(), ids);
+    // The look at the kinds of links, just asked, tells the shown list where the records have none of its kind.
+    const imModul shown = linkedRecords().module();
+    const std::vector<imModul> asked = checkedModules();
+    const bool noneShown = looked && std::ranges::find(asked, shown) != asked.end() && !(*looked)[shown];
+    imDB::linkController(main, shown)->FillListbox(ids, main, noneShown);
 }
 
 // False if the session has ended over it.
@@ -557,9 +564,9 @@ bool linksAskedAtOnce(imModul main, const QString& ids, PerModule<bool>& hasReco
     }
 }
 
-} // namespace
-
-bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
+// True if it switched to another tab. `looked` gets the answers of the one statement that asked for every kind where
+// it did.
+bool checkRegistrations(imModul main, const QString& ids, bool maySwitch, std::optional<PerModule<bool>>& looked)
 {
     dropChecks();
     // Without a selected record, as while a list fills again, there are no ids to count.
@@ -568,10 +575,20 @@ bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool ma
         return false;
     }
     PerModule<bool> hasRecords{};
-    if (!linksAskedAtOnce(main, ids, hasRecords))
+    if (linksAskedAtOnce(main, ids, hasRecords))
+        looked = hasRecords;
+    else
         for (const imModul module : checkedModules())
             hasRecords[module] = imDB::linkController(main, module)->HasRegistrations(ids, main) == 1;
     return showRegistrations(hasRecords, maySwitch);
+}
+
+} // namespace
+
+bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
+{
+    std::optional<PerModule<bool>> looked;
+    return checkRegistrations(main, ids, maySwitch, looked);
 }
 
 void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list)

@@ -13,6 +13,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/basic/script_engine.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/records/edit_mode.h"
@@ -199,8 +200,10 @@ void imScript::LoadSource()
     m_isProgramsOwn = false;
     if (m_properties.GUID.isEmpty())
         return;
-    const auto row = imDB::imDatabase->SelectChecked("SELECT * FROM " + imDB::prefix() + "scripts WHERE GUID = ?",
-                                                     {m_properties.GUID});
+    // The GUID is written into the statement as a literal: a server answers a bound value only after a round trip that
+    // prepares the statement, and the script of a list is read so at every change of its selection.
+    const auto row = imDB::imDatabase->SelectChecked("SELECT * FROM " + imDB::prefix() +
+                                                     "scripts WHERE GUID = " + sql::quote(m_properties.GUID));
     if (row->AfterLastRow())
         return;
     // Of the row as read, whose code is what runs.

@@ -111,8 +111,15 @@ TEST_F(ListReadsLogged, AnEmptiedLinkedViewThatReadsNothingSaysWhy)
              showLinked(imModul::address);
              select("Meier");
          },
-         "[imUI_Link_ToSQL.FillListboxRows] address: the list is empty, as its count finds no links; the list "
-         "statement was not read, SQL : SELECT count(1) numrec FROM "},
+         "[imUI_Link_ToSQL.FillListboxRows] address: the list is empty, as the look at its records' kinds of links "
+         "found none of these; neither its count nor the list statement was read"},
+        {"a link to another module, of which the record has none",
+         [&] {
+             showLinked(imModul::event);
+             select("Meier");
+         },
+         "[imUI_Link_ToSQL.FillListboxRows] event: the list is empty, as the look at its records' kinds of links "
+         "found none of these; the list statement was not read, SQL : SELECT evt.id ID_TO$"},
         {"a linked list without columns",
          [&] {
              imDB::SUPRT->SupportDB->ExecuteSQL("DELETE FROM listcolumns WHERE LinkTableName = 'link_adr_evt'");
