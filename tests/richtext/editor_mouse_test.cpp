@@ -111,10 +111,11 @@ TEST_F(Mouse, TheCaretAndTheSelectionShowWhereTheTextIs)
     open("mmmm mmmm");
     place(0, 4);
     const QPoint at = pointOf(*editor, 0, 4);
+    // The caret's blink timer runs while the editor has the keys: the picture is taken before it can have a turn.
     const auto shotWithCaret = [&](bool shown) {
         editor->getDoc()->getInsertionPoint()->setCaretState(shown);
         editor->update(false, true);
-        return screenshot(editor);
+        return screenshotNow(editor);
     };
     const QImage without = shotWithCaret(false);
     QImage shot = shotWithCaret(true);

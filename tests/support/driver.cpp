@@ -303,14 +303,21 @@ int Driver::paintsOf(const QWidget& widget, const std::function<void()>& during)
 QImage Driver::screenshot(const Target& target, const QString& path)
 {
     settle();
+    const QImage image = screenshotNow(target);
+    if (!path.isEmpty() && !image.save(path))
+        throw IOException("The screenshot cannot be saved as " + path);
+    return image;
+}
+
+QImage Driver::screenshotNow(const Target& target)
+{
     const auto control = resolve(target);
     const auto window = control->Window();
     QWidget* shell = window->shell();
     const QRect area(control->widget()->mapTo(shell, QPoint()), control->widget()->size());
-    const QImage image = (control.get() == window.get() ? shell->grab() : shell->grab(area)).toImage();
-    if (!path.isEmpty() && !image.save(path))
-        throw IOException("The screenshot cannot be saved as " + path);
-    return image;
+    // The grab paints the widgets at once, from what they hold now, and runs no turn of the event loop in which a
+    // timer could fire.
+    return (control.get() == window.get() ? shell->grab() : shell->grab(area)).toImage();
 }
 
 std::vector<QColor> Driver::colorsAt(const Target& target, const std::vector<QPoint>& points)

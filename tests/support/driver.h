@@ -172,6 +172,10 @@ public:
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});
+    // The picture as the control is drawn at this moment, with no event handled first: for a state that a timer of the
+    // program's own may change, as the blink of a caret, whose next turn could come in the handling of the waiting
+    // events and undo the state before the picture is taken.
+    static QImage screenshotNow(const Target& target);
     // The colours of the control's picture at those points of the control, whatever the scale.
     static std::vector<QColor> colorsAt(const Target& target, const std::vector<QPoint>& points);
     // How often the control's widget was painted while `during` ran; it must be shown.
