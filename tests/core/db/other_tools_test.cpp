@@ -1692,6 +1692,58 @@ TEST_P(SearchesOfOtherTools, TheLoginsChecksOfTheIndexHoldWhileOnlyTheProgramWri
     expectFoundByTheIndex("%quokka%", {"40"});
 }
 
+// A rest on a long table whose triggers all stand reads the catalogue of every table for them only where the file or
+// its schema changed since the last rest that found nothing to make: a trigger that another program dropped, or the
+// program's own connection, is made anew at the next rest, and the index finds what was written meanwhile.
+TEST_P(SearchesOfOtherTools, ARestLooksForTriggersToMakeOnlyOnceTheFileChanged)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    FileTriggers::LongTableRows = 100;
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    const auto triggerListsReadBy = [](const std::function<void()>& step) {
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        imDB::connection().BeforeStatement = [reads](const QString& sql) {
+            *reads += sql.contains("FROM sqlite_master WHERE type = 'trigger'");
+        };
+        const ScopeExit unhooked([] { imDB::connection().BeforeStatement = nullptr; });
+        step();
+        return reads->load();
+    };
+    const auto rest = [] { ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted()); };
+    const auto searchTriggers = [] { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); };
+    ASSERT_EQ(searchTriggers(), 3);
+    EXPECT_EQ(triggerListsReadBy(rest), 0);
+    EXPECT_EQ(triggerListsReadBy(rest), 0);
+
+    const std::pair<const char*, std::function<void()>> droppers[] = {
+        {"another program",
+         [&] {
+             ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                                 "DROP TRIGGER im_trg_addresses_search_update;\nPRAGMA integrity_check;\n")
+                             .endsWith("ok"));
+         }},
+        {"the program's connection", [] { execute("DROP TRIGGER im_trg_addresses_search_update"); }},
+    };
+    int renamed = 50;
+    for (const auto& [who, drop] : droppers) {
+        SCOPED_TRACE(who);
+        ASSERT_NO_FATAL_FAILURE(drop());
+        ASSERT_EQ(searchTriggers(), 2);
+        EXPECT_GT(triggerListsReadBy(rest), 0);
+        EXPECT_EQ(searchTriggers(), 3);
+        EXPECT_EQ(triggerListsReadBy(rest), 0);
+        ++renamed;
+        execute("UPDATE im_addresses SET LastName = 'Wallaby' WHERE id = " + QString::number(renamed));
+        EXPECT_EQ(scanned("%wallaby%"), found(searchTerm("%wallaby%")));
+        EXPECT_THAT(searchTerm("%wallaby%").toStdString(), HasSubstr("rowid IN"));
+        ASSERT_NO_FATAL_FAILURE(rest());
+        EXPECT_EQ(scanned("%wallaby%").size(), qsizetype(renamed - 50));
+        EXPECT_EQ(found(searchTerm("%wallaby%")), scanned("%wallaby%"));
+    }
+}
+
 // The index keeps the terms of what its records held before they were taken again; once it has taken them again more
 // often than it holds records, the next login makes it anew, with their terms of now alone. Taken again less often,
 // it is kept.

@@ -256,6 +256,55 @@ QStringList FileTriggers::run(const FileTriggerPlan& plan)
     return plan.statements + plan.catchUps;
 }
 
+namespace {
+
+// What a plan at a rest of the window read: the file as its connection saw it, the schema and the table, with the
+// lengths that tell a long table and a part.
+struct PlanLookedAt {
+    Database::SchemaMark schema;
+    std::pair<qint64, qint64> written;
+    QString table;
+    qint64 longTableRows = 0;
+    qint64 partRows = 0;
+    bool operator==(const PlanLookedAt&) const = default;
+};
+
+// None where the connection cannot tell whether the file changed, as inside a transaction.
+std::optional<PlanLookedAt> lookedAtNow(const Schema& schema, const QString& table)
+{
+    Database& database = schema.database();
+    const std::optional<Database::SchemaMark> catalogue = database.CatalogueMark();
+    const std::optional<std::pair<qint64, qint64>> written = database.WrittenMark();
+    if (!catalogue || !written)
+        return std::nullopt;
+    return PlanLookedAt{*catalogue, *written, schema.fullName(table).toLower(), FileTriggers::LongTableRows,
+                        FileTriggers::PartRows};
+}
+
+// The plans at a rest that left nothing to the window, the last of each table's, of the last connection.
+std::vector<PlanLookedAt>& nothingLeftWhere()
+{
+    static std::vector<PlanLookedAt> looked;
+    return looked;
+}
+
+bool unchangedSinceNothingWasLeft(const PlanLookedAt& now)
+{
+    return std::ranges::find(nothingLeftWhere(), now) != nothingLeftWhere().end();
+}
+
+void nothingLeftAt(const PlanLookedAt& now)
+{
+    auto& looked = nothingLeftWhere();
+    // A connection closed since gives its serial to none.
+    std::erase_if(looked, [&](const PlanLookedAt& each) {
+        return each.schema.connection != now.schema.connection || each.table == now.table;
+    });
+    looked.push_back(now);
+}
+
+} // namespace
+
 FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table, QStringList* begun)
 {
     // The kinds' upkeep first, which reads its own tables alone, where the plan reads the catalogue of every table on
@@ -280,12 +329,21 @@ FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString
         return !kind.keptUp || (kind.fullText && !fullText) || kind.keptUp(m_schema, table);
     };
     if (statements.isEmpty() && (isLong(m_schema, table) || !std::ranges::all_of(fileTriggerKinds(), keptAsMade))) {
-        const FileTriggerPlan now = plan(false);
-        const auto found = now.behindTheWindow.find(m_schema.fullName(table));
-        // What the triggers' making leaves, the kinds' upkeep brings up next.
-        if (found != now.behindTheWindow.end()) {
-            statements = found->second;
-            moreLeft = true;
+        // The plan reads the catalogue and the kinds' tables of every record table, some 40 ms at a million addresses
+        // on the window's thread: where it left nothing to the window at the last rest, it is made again only once
+        // anything was written to the file since, or its schema changed.
+        const std::optional<PlanLookedAt> looked = lookedAtNow(m_schema, table);
+        if (!looked || !unchangedSinceNothingWasLeft(*looked)) {
+            const FileTriggerPlan now = plan(false);
+            const auto found = now.behindTheWindow.find(m_schema.fullName(table));
+            // What the triggers' making leaves, the kinds' upkeep brings up next.
+            if (found != now.behindTheWindow.end()) {
+                statements = found->second;
+                moreLeft = true;
+            } else if (const auto after = lookedAtNow(m_schema, table); looked && after) {
+                // As the plan left the file: a check of an index is a write of its own.
+                nothingLeftAt(*after);
+            }
         }
     }
     if (statements.isEmpty())
