@@ -4,12 +4,15 @@
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
 std::mutex relayLock;
 QStringList relayHosts;
+std::atomic<int> connectingSeconds = 4;
+std::atomic<int> answeringSeconds = 8;
 
 } // namespace
 
@@ -20,6 +23,12 @@ void imEmailUploadCURL::setRelayHosts2525(const QStringList& hosts)
     for (const QString& host : hosts)
         if (!host.trimmed().isEmpty())
             relayHosts << host.trimmed();
+}
+
+void imEmailUploadCURL::setConnectionTestSeconds(int connecting, int answering)
+{
+    connectingSeconds = connecting;
+    answeringSeconds = answering;
 }
 
 QStringList imEmailUploadCURL::relayHosts2525()
@@ -63,9 +72,9 @@ QString imEmailUploadCURL::ConfigureConnection(const QString& server, int port, 
         return "The connection-only test could not be configured. Restart the app and try again.";
     if (t.OptionCustomRequest("NOOP") != 0)
         return "The SMTP connection check could not be configured. Restart the app and try again.";
-    if (t.OptionConnectionTimeout(4) != 0)
+    if (t.OptionConnectionTimeout(connectingSeconds) != 0)
         return "The connection timeout could not be configured. Restart the app and try again.";
-    if (t.OptionTimeOut(8) != 0)
+    if (t.OptionTimeOut(answeringSeconds) != 0)
         return "The test timeout could not be configured. Restart the app and try again.";
     if (t.OptionVerbose(false) != 0)
         return "Safe SMTP diagnostics could not be configured. Restart the app and try again.";

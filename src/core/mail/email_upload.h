@@ -59,6 +59,9 @@ public:
     virtual QString ConfigureConnection(const QString& server, int port, const QString& mode);
     virtual int CheckConnection(const QString& server, int port, const QString& mode);
     virtual QString TestConnections(const QString& server, int port, const QString& mode);
+    // How long the test gives each port to connect and greet, and to answer in all: 4 and 8 seconds unless set, so that
+    // a server that says nothing cannot keep the test waiting. Safe from any thread.
+    static void setConnectionTestSeconds(int connecting, int answering);
     // The hosts of an outside sending service that also takes STARTTLS on port 2525, which the test then tries too.
     // The personal settings set them (none by default). Safe from any thread.
     static void setRelayHosts2525(const QStringList& hosts);

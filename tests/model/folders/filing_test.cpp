@@ -7,6 +7,7 @@
 #include "core/db/session/session_helpers.h"
 #include "core/db/sqlite/keyword_batch.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
 #include "platform/base/guard.h"
 #include "platform/base/thread.h"
@@ -762,6 +763,10 @@ TEST_F(Filing, PreferencesSavedDuringAFilingWaitAlsoForAConnectionTestBegunMeanw
     const auto smtp = support::requireSMTPServer();
     if (!smtp)
         GTEST_SKIP();
+    // The server says nothing until the filing has ended, however long its end takes on a busy machine: the test
+    // waits for it as long as the link keeps silent, where it gave up after its own few seconds.
+    imEmailUploadCURL::setConnectionTestSeconds(60, 60);
+    const ScopeExit limitsBack([] { imEmailUploadCURL::setConnectionTestSeconds(4, 8); });
     SilentLink link(smtp->startTLSPort);
     link.goSilent(60);
     HeldFiling held;
