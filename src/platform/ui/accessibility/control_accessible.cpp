@@ -105,9 +105,14 @@ bool ControlAccessible::isOutOfSight() const
     return !shown || !shown->isVisibleTo(shown->window()) || isSqueezedAway(*shown);
 }
 
+bool ControlAccessible::offersWidgetsInside() const
+{
+    return control() && readsWidgetsInside();
+}
+
 int ControlAccessible::widgetChildCount() const
 {
-    return control() && readsWidgetsInside() ? accessibility::offeredWidgetCount(*this) : 0;
+    return offersWidgetsInside() ? accessibility::offeredWidgetCount(*this) : 0;
 }
 
 int ControlAccessible::childCount() const
@@ -120,14 +125,16 @@ QAccessibleInterface* ControlAccessible::child(int index) const
     const int parts = partCount();
     if (index < parts)
         return part(index);
-    return index - parts < widgetChildCount() ? accessibility::offeredWidget(*this, index - parts) : nullptr;
+    // The widget is found without counting them all first: each look at the toolkit's children lists them anew, and
+    // the tools ask for each child in turn.
+    return offersWidgetsInside() ? accessibility::offeredWidget(*this, index - parts) : nullptr;
 }
 
 int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     if (const int index = partIndexOf(child); index >= 0)
         return index;
-    const int widgetIndex = widgetChildCount() > 0 ? accessibility::offeredWidgetIndex(*this, child) : -1;
+    const int widgetIndex = offersWidgetsInside() ? accessibility::offeredWidgetIndex(*this, child) : -1;
     return widgetIndex < 0 ? -1 : widgetIndex + partCount();
 }
 

@@ -53,6 +53,7 @@ protected:
     void forgetParts() const;
 
 private:
+    bool offersWidgetsInside() const;
     int widgetChildCount() const;
 
     mutable std::map<int, QAccessible::Id> m_parts;
