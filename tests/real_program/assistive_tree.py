@@ -99,6 +99,11 @@
                                            the folder window that the tree's menu opens for a new folder tells, in the
                                            description of its field, the folder PARENT under which the new one goes
 
+    assistive_tree.py serve REQUESTS ANSWERS
+                                           runs each command that comes on the pipe REQUESTS in a process of its own,
+                                           forked from this one, which has the bindings of the bus loaded already, and
+                                           tells its exit status on the pipe ANSWERS, as a line (serve below)
+
 TITLE is a regular expression that the whole name of a window must match. The checks are those named in CHECKS.
 """
 
@@ -688,13 +693,18 @@ def tab_lists(title):
             for tabs, _ in walk(title) if role(tabs) == pyatspi.ROLE_PAGE_TAB_LIST]
 
 
-def tab(title, tabs, wanted):
+def tab_list(title, tabs):
+    """The page tabs of the window's first tab list that holds those, by their names; empty where none does."""
     for node, _ in walk(title):
         if role(node) == pyatspi.ROLE_PAGE_TAB_LIST:
             found = [t for t in descendants(node) if role(t) == pyatspi.ROLE_PAGE_TAB]
             if tuple(name(t) for t in found) == tabs:
-                return next((t for t in found if name(t) == wanted), None)
-    return None
+                return found
+    return []
+
+
+def tab(title, tabs, wanted):
+    return next((t for t in tab_list(title, tabs) if name(t) == wanted), None)
 
 
 def is_selected(node):
@@ -724,7 +734,7 @@ def pages(title):
     list shows the page that it showed before."""
     faults = []
     for tabs in tab_lists(title):
-        shown = next((t for t in tabs if is_selected(tab(title, tabs, t))), None)
+        shown = next((name(t) for t in tab_list(title, tabs) if is_selected(t)), None)
         for wanted in tabs:
             fault = press_tab(title, tabs, wanted)
             if fault:
@@ -2006,8 +2016,77 @@ def places(title, field_name, geometry):
                       f"{first.x} to {last.x + last.width}")
     return faults
 
+def fields(stream):
+    """The fields that come on the stream, each ended by a NUL, as bytes; none once it has ended."""
+    field = bytearray()
+    while True:
+        byte = stream.read(1)
+        if not byte:
+            return
+        if byte == b"\0":
+            yield bytes(field)
+            field.clear()
+        else:
+            field += byte
+
+
+def run_apart(args, output, errors):
+    """Runs the command in a process of its own, with its output and errors in those files, as it runs when started
+    anew: it ends as the command ends, by its exit status. Its exit status, once it has ended."""
+    import os
+    child = os.fork()
+    if child:
+        return os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+    code = 1
+    try:
+        for fd, path in ((1, output), (2, errors)):
+            file = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            os.dup2(file, fd)
+            os.close(file)
+        sys.argv = [sys.argv[0]] + args
+        main(args)
+        code = 0
+    except SystemExit as end:
+        if end.code is None or isinstance(end.code, int):
+            code = end.code or 0
+        else:
+            print(end.code, file=sys.stderr)
+    except BaseException:
+        import traceback
+        traceback.print_exc()
+    finally:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        os._exit(code)
+
+
+def serve(requests, answers):
+    """Runs each command that comes on the pipe of requests in a process of its own, forked from this one, in which
+    the bindings of the bus, which take the most of a short command's time to load, are loaded already; the child
+    connects to the bus itself, so that each command begins as it would in a process started anew. A request is a set
+    of NUL-ended fields: their number, the file for the command's output and the one for its errors, then its
+    arguments. The command's exit status comes back as a line on the pipe of answers. One request is served at a time;
+    the server ends as the pipe of requests does."""
+    # What the commands import on their own, loaded once here as well.
+    import os  # noqa: F401
+    import subprocess  # noqa: F401
+    import threading  # noqa: F401
+    import time  # noqa: F401
+    from gi.repository import GLib  # noqa: F401
+    with open(requests, "rb") as incoming, open(answers, "w") as outgoing:
+        given = fields(incoming)
+        for number in given:
+            request = [next(given).decode() for _ in range(int(number))]
+            status = run_apart(request[2:], request[0], request[1])
+            outgoing.write(f"{status}\n")
+            outgoing.flush()
+
+
 def main(args):
     command = args[0]
+    if command == "serve":
+        serve(args[1], args[2])
+        return
     if command == "count":
         table = {title: count(title) for title in args[1:]}
         keys = list(next(iter(table.values())))
@@ -2033,20 +2112,28 @@ def main(args):
         def buttons():
             pressable = BUTTONS | ITEMS | MENU_ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX}
             return [n for n, _ in walk(title) if role(n) in pressable and name(n) == wanted]
-        if not buttons():
+        found = buttons()
+        if not found:
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
         # The tools' press comes beside the keys and clicks sent before it, which the program may not have had yet: a
         # button that they enable, as the view's while an edit that an Escape ends is still on, ignores a press until
-        # then.
+        # then. The window is walked again only while the button is not enabled.
+        def usable(node):
+            try:
+                return node.getState().contains(pyatspi.STATE_ENABLED)
+            except Exception:
+                return False
+
         def enabled():
-            found = buttons()
-            return bool(found) and found[0].getState().contains(pyatspi.STATE_ENABLED)
+            if not found or not usable(found[0]):
+                found[:] = buttons()
+            return bool(found) and usable(found[0])
         if not wait_until(enabled, seconds=20):
             at = focused()
             sys.exit(f"FAILED: the button '{wanted}' of the window {title} stays disabled; the focus is at "
                      f"{describe(at) + ' in ' + chain(at) if at is not None else 'nothing'}, and the windows are "
                      f"{[w.name for w in application() if w is not None]}")
-        buttons()[0].queryAction().doAction(0)
+        found[0].queryAction().doAction(0)
     elif command == "folder":
         new_folder(args[1], args[2])
     elif command == "folder-window":

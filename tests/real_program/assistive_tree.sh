@@ -556,8 +556,9 @@ xdotool key Escape
 eventually "the program has ended" has_ended
 wait "$running" || fail "the program ended with status $?"
 
-# Started again, the program tells the login once its window has been read.
-reader announced-settled 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' >"$scratch/restart" 2>&1 &
+# Started again, the program tells the login once its window has been read; heard by a reader of its own, beside the
+# one that the script's commands use.
+reader_apart announced-settled 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' >"$scratch/restart" 2>&1 &
 listening=$!
 sleep 2
 launch

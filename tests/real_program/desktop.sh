@@ -136,13 +136,37 @@ start_assistive_bus() {
     eventually "the assistive bus is up" \
         dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
     /usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
+    start_reader
 }
 bus_named() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
 }
-# The system's own Python, where the bindings of the assistive bus are.
-reader() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/assistive_tree.py" "$@"; }
+# reader_apart ARGUMENT...: what the assistive tools read of the program, by the reader in a process of its own; in the
+# system's own Python, where the bindings of the assistive bus are.
+reader_apart() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/assistive_tree.py" "$@"; }
+# start_reader: the reader that stays for the script, from which each command of `reader` runs forked, with the
+# bindings of the bus loaded already, which takes a process started anew the most of a short command's time, and the
+# longer on a loaded machine.
+start_reader() {
+    mkfifo "$scratch/reader.requests" "$scratch/reader.answers"
+    reader_apart serve "$scratch/reader.requests" "$scratch/reader.answers" &
+    exec {reader_requests}<>"$scratch/reader.requests" {reader_answers}<"$scratch/reader.answers"
+}
+# reader ARGUMENT...: the same by the reader that stays, one command at a time; where there is none, apart.
+reader() {
+    if [[ -z ${reader_requests:-} ]]; then
+        reader_apart "$@"
+        return
+    fi
+    local status
+    printf '%s\0' $(($# + 2)) "$scratch/reader.output" "$scratch/reader.errors" "$@" >&"$reader_requests"
+    # The pipe of answers ends where the reader has ended.
+    read -r status <&"$reader_answers" || fail "the reader has ended"
+    cat "$scratch/reader.output"
+    cat "$scratch/reader.errors" >&2
+    return "$status"
+}
 
 touch "$scratch/output"
 screen=${screen:-1600x1000}
