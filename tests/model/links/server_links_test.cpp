@@ -218,8 +218,9 @@ protected:
     void SetUp() override
     {
         ServerLinks::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
+        if (!IsSkipped() && !HasFatalFailure()) {
             ASSERT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }, 30'000));
+        }
     }
 
     void select(const char* name)
