@@ -795,9 +795,18 @@ def stops(key, count=None, goal=None):
 
     waits = [0]
 
+    def landed(node):
+        # The window itself holds the focus for a moment where a key turns to a page that is built as it is first
+        # shown, before a control of the page takes it: told so at last, it is a fault of the stop (stop_fault).
+        try:
+            return node is not None and role(node) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG)
+        except Exception:
+            return node is not None
+
     def press_once():
-        # A key that loads a record may move the focus only after a while, the longer on a loaded machine.
-        if found and found[-1] is None and waits[0] < 20:
+        # A key that loads a record or turns to such a page may move the focus only after a while, the longer on a
+        # loaded machine.
+        if found and not landed(found[-1]) and waits[0] < 20:
             waits[0] += 1
             return True
         waits[0] = 0
@@ -1077,7 +1086,16 @@ def opens():
             time.sleep(0.3)
             read.append(folder.getState().contains(pyatspi.STATE_EXPANDED))
         if not keys:
-            pyatspi.Registry.stop()
+            # The event of the last change may come after its state has been read: it is waited for a while.
+            end = time.monotonic() + 5
+
+            def until_told():
+                if len(told) < 2 and time.monotonic() < end:
+                    return True
+                pyatspi.Registry.stop()
+                return False
+
+            GLib.timeout_add(50, until_told)
             return False
         subprocess.run(["xdotool", "key", keys.pop(0)], check=True)
         return True
