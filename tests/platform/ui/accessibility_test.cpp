@@ -1124,6 +1124,36 @@ TEST_F(Accessibility, OnlyTheFocusOfTheWindowInFrontSaysItIsFocused)
     EXPECT_FALSE(saysFocused(*field));
 }
 
+// A control that gives the keys on as it takes them, as an empty list that offers its search field, is not told after
+// the control that has them: the toolkit tells a focus only once its handlers have run, and a reader then took the
+// keys for the first control's. A focus that stays where it comes is told as before.
+TEST_F(Accessibility, AFocusPassedOnByItsHandlerTellsOnlyTheControlThatHasTheKeys)
+{
+    const auto passer = window->add<DesktopListBox>({.bounds = {0, 0, 150, 100}});
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 110, 100, 22}});
+    const auto other = window->add<DesktopTextField>({.bounds = {0, 140, 100, 22}});
+    passer->FocusReceived.connect([&] { field->SetFocus(); });
+    activate(*window->shell());
+    other->SetFocus();
+    settle();
+    ASSERT_TRUE(window->isActiveWindow());
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto focusesTold = [&] {
+        std::vector<QObject*> told;
+        for (const auto& one : events.take())
+            if (one.type == QAccessible::Focus)
+                told.push_back(one.object);
+        return told;
+    };
+    passer->SetFocus();
+    ASSERT_TRUE(field->HasFocus());
+    EXPECT_THAT(focusesTold(), testing::ElementsAre(objectOf(*field)));
+
+    other->SetFocus();
+    EXPECT_THAT(focusesTold(), testing::ElementsAre(objectOf(*other)));
+}
+
 // A combo box of the toolkit's own, as in its dialogs that set up a page and print, reads as the program's do: by the
 // label that names it, with the row chosen as its value and its text, where a reader heard "Page size: combo box"
 // without the size.

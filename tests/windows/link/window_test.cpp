@@ -18,6 +18,7 @@
 #include "core/texts/module_texts.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
@@ -129,6 +130,31 @@ TEST_F(LinkWindowTest, AnEmptyListOffersASearchThatEscapeClosesWithoutClosingThe
     type("+Roth-V\n");
     EXPECT_THAT(names(listB()), ElementsAre("Meier", "Roth-Vogel"));
     EXPECT_FALSE(search->Visible());
+}
+
+// Tab from list A to an empty list B puts the keys in the search that it offers beneath it, and a screen reader is
+// told that field: it was told list B after the field, and then took the keys typed into the field for the list's.
+TEST_F(LinkWindowTest, TabToTheSearchOfAnEmptyListBTellsTheSearchField)
+{
+    open();
+    clickTab(imModul::address);
+    const auto search = window().imLinkListB->searchfield;
+    ASSERT_TRUE(search->Visible());
+    listA()->SetFocus();
+    HeardEvents events;
+    accessibility::installEventGate();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(search->Visible());
+    ASSERT_TRUE(window().Focus());
+    ASSERT_EQ(window().Focus()->Name(), "searchField");
+    QObject* lastFocus = nullptr;
+    for (const auto& heard : events.take()) {
+        if (heard.type == QAccessible::Focus)
+            lastFocus = heard.object;
+    }
+    ASSERT_TRUE(lastFocus);
+    EXPECT_NE(lastFocus, objectOf(*listB())) << "list B told as having the keys";
+    EXPECT_EQ(lastFocus, objectOf(*window().Focus()));
 }
 
 // A text typed to find one module's records does not stand for another's: the search that a tab offers begins empty,

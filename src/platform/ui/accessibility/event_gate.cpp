@@ -316,10 +316,23 @@ QAbstractItemView* openedList(const QAccessibleEvent& event)
     return window && window->windowType() == Qt::Popup ? list : nullptr;
 }
 
+// A control whose handler of its focus gives the keys on to another, as an empty list offers its search field, is
+// told by the toolkit only once that handler has run, so after the control that has the keys: a screen reader then
+// took the keys for the first one's. Such a late focus is not told; the control with the keys was told already.
+bool keysMovedOnFrom(const QAccessibleEvent& event)
+{
+    auto* widget = qobject_cast<QWidget*>(event.object());
+    const QWidget* keys = QApplication::focusWidget();
+    return widget && event.child() < 0 && keys && keys != widget && widget->isVisible() && !widget->hasFocus() &&
+           keys->window() == widget->window() && !widget->isAncestorOf(keys);
+}
+
 // Returns false where the focus is not told.
 bool tellFocus(QAccessibleEvent& event)
 {
     if (QApplication::activePopupWidget() && !belongsToMenus(event.object()))
+        return false;
+    if (keysMovedOnFrom(event))
         return false;
     auto* menu = qobject_cast<QMenu*>(event.object());
     if (menu && menu == g_opening && event.child() >= 0) {
