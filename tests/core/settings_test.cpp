@@ -574,6 +574,43 @@ TEST_F(PersonalSettings, StoredInPassingLeaveTheFileAndTheOtherConnectionsToTheW
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
+// A save asked for after the event under way leaves the settings untaken until the window is back at its events, and
+// stores them as they are then; the program's end, coming first, takes it in its turn.
+TEST_F(PersonalSettings, ASaveAfterTheEventTakesTheSettingsOnceTheEventHasEnded)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    const auto stored = [&] {
+        return settings.SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'FadeDuration'")
+            .StringValue()
+            .toStdString();
+    };
+    ASSERT_TRUE(settings.Save());
+    std::atomic<int> readsOnTheWindowsThread = 0;
+    settings.SupportDB->BeforeStatement = [&](const QString&) { readsOnTheWindowsThread += isMainThread() ? 1 : 0; };
+    const ScopeExit unhook([&] { settings.SupportDB->BeforeStatement = nullptr; });
+
+    settings.FadeDuration = "2";
+    EXPECT_TRUE(settings.SaveBesideEventsAfterThisEvent());
+    EXPECT_TRUE(settings.SaveBesideEventsAfterThisEvent());
+    EXPECT_EQ(readsOnTheWindowsThread, 0);
+    EXPECT_TRUE(settings.WritesWaiting());
+    settings.FadeDuration = "3";
+    EXPECT_TRUE(waitUntil([&] { return !settings.WritesWaiting(); }));
+    EXPECT_EQ(stored(), "3");
+
+    settings.FadeDuration = "4";
+    EXPECT_TRUE(settings.SaveBesideEventsAfterThisEvent());
+    settings.MakeWaitingWrites();
+    EXPECT_FALSE(settings.WritesWaiting());
+    EXPECT_EQ(stored(), "4");
+    // The event asked for finds nothing left to do.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(), "4");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
 // The login copies the settings before it begins, to put them back should it fail: the copy has no writes of its own,
 // and neither its end nor putting it back ends the store's writes, drops one that waits for its turn or gives the file
 // back its rollback journal while the program runs.

@@ -48,6 +48,10 @@ public:
     // then `failed` is called, for the caller's own word on what was not stored (each caller's, where a save took the
     // turn of several), or else `stored`, once the file holds the settings.
     bool SaveBesideEvents(std::function<void()> failed = {}, std::function<void()> stored = {});
+    // The same, with the settings taken once the window has ended the event under way, for a click whose own work
+    // should not wait for them: a header's press, whose list is read again first. Another write asked for meanwhile,
+    // Save() and the program's end take this save in its turn as they would take one asked for by SaveBesideEvents.
+    bool SaveBesideEventsAfterThisEvent();
     // Runs `write`, which uses the connection that it is given and nothing else of the program, on that thread, for
     // another personal setting that a click stores in passing (the widths of a list's columns). One asked for while
     // another write beside the events is under way is made after it, in the order asked, so that none waits on the
@@ -185,6 +189,8 @@ private:
     // Asks `turn` on the window's thread, once the writes asked for before it have been made, for the write to make
     // then; an empty one is dropped.
     void inTurn(std::function<Write()> turn);
+    // Adds the save of every setting to the turns, once, for the callers given.
+    bool askForSave(std::function<void()> failed, std::function<void()> stored);
     // Has the program's exit end this store's writes and connections before the libraries' own clean-up, whichever
     // way the program ends; an ordinary end has ended them already.
     void endsBeforeTheLibraries();
@@ -232,6 +238,10 @@ private:
         std::vector<std::function<void()>> saveFailed;
         std::vector<std::function<void()>> saveStored;
         bool turnsHeld = false;
+        // Whether the turns are to be taken once the window has ended the event under way; `alive` lets that call
+        // find the store gone.
+        bool turnsAfterEvent = false;
+        std::shared_ptr<char> alive = std::make_shared<char>();
         // The settings' thread and its connection.
         std::shared_ptr<Writer> writer;
         // Where the file is read from a copy: the copy's folder, removed with the store, and that nothing is written.

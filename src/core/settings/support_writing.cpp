@@ -122,6 +122,28 @@ void imSupport::EndWrites()
 
 bool imSupport::SaveBesideEvents(std::function<void()> failed, std::function<void()> stored)
 {
+    if (!askForSave(std::move(failed), std::move(stored)))
+        return false;
+    takeTurns();
+    return true;
+}
+
+bool imSupport::SaveBesideEventsAfterThisEvent()
+{
+    if (!askForSave({}, {}))
+        return false;
+    if (!std::exchange(m_writing.turnsAfterEvent, true))
+        postToMainThread([this, alive = std::weak_ptr(m_writing.alive)] {
+            if (!alive.lock())
+                return;
+            m_writing.turnsAfterEvent = false;
+            takeTurns();
+        });
+    return true;
+}
+
+bool imSupport::askForSave(std::function<void()> failed, std::function<void()> stored)
+{
     if (!SupportDB)
         return false;
     if (failed)
@@ -131,7 +153,7 @@ bool imSupport::SaveBesideEvents(std::function<void()> failed, std::function<voi
     if (m_writing.saveWaits)
         return true;
     m_writing.saveWaits = true;
-    inTurn([this]() -> Write {
+    m_writing.turns.push_back([this]() -> Write {
         m_writing.saveWaits = false;
         const auto toAll = [](std::vector<std::function<void()>> callers) {
             return [callers = std::move(callers)] {

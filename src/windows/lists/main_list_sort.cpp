@@ -108,8 +108,10 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
     if (!fillsInOrder || !fillsInOrder())
         lists::sortBy(list, column, sort.direction, lists::Sorting::asPressed);
     // Last, as the windows take their input while the file is written: another press, or the end of the session,
-    // finds the list sorted and its sort stored in memory.
-    imDB::SUPRT->SaveBesideEvents();
+    // finds the list sorted and its sort stored in memory. The settings are taken in an event of their own once the
+    // press has ended, so that the window goes back to its events as soon as the list's statement has gone out: while
+    // a million rows are let go of and read again, taking the text of every setting held the press as long as its fill.
+    imDB::SUPRT->SaveBesideEventsAfterThisEvent();
     return true;
 }
 

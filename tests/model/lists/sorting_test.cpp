@@ -275,6 +275,25 @@ TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// The press gives the window back with the list sorted before the settings are taken: they are read and written in an
+// event of their own after it, which stores the sort.
+TEST_F(Sorting, APressGivesTheWindowBackBeforeItsSettingsAreTaken)
+{
+    listAll();
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    Database& personal = WhileThePersonalSettingsAreCommitted::personal();
+    std::atomic<int> onTheWindowsThread = 0;
+    personal.BeforeStatement = [&](const QString&) { onTheWindowsThread += isMainThread() ? 1 : 0; };
+    const ScopeExit unhook([&] { personal.BeforeStatement = nullptr; });
+    list()->PressHeader(kCity);
+    EXPECT_EQ(onTheWindowsThread, 0) << "the press took the settings before it returned";
+    EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
+    EXPECT_TRUE(imDB::SUPRT->WritesWaiting());
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    EXPECT_THAT(WhileThePersonalSettingsAreCommitted::stored("MainListSortSettings"),
+                HasSubstr(R"("direction":"ascending")"));
+}
+
 // A second press while the first is committed turns the list at once; its sort is committed after the first, beside
 // the events as well, so that the file ends with the last press.
 TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
