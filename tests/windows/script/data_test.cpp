@@ -1,8 +1,12 @@
 #include "core/app/app.h"
+#include "core/db/backend.h"
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
 #include "core/util/file_helpers.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/another_process_read.h"
@@ -75,6 +79,62 @@ TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
               "[imScriptWindowLink.SQLExecute] ERROR  : no such table: nowhere");
     ASSERT_TRUE(reopen());
     EXPECT_EQ(count("im_addresses"), 2);
+}
+
+// A script's SQL runs on the window's own connection, so no other connection's commit tells what it wrote into the
+// search index's own tables, which no trigger notes: the search looks into every record until the next rest has
+// compared the index with the records, and then asks the index again. A script's SQL that names none of them leaves
+// the index in use.
+TEST_F(ScriptData, ExecuteIntoTheSearchIndexLeavesItAsideUntilItIsCompared)
+{
+    const QStringList columns = {"LastName", "FirstName"};
+    const auto term = [&](const QString& pattern) {
+        return imDB::imDatabase->SearchPredicateOfColumns("addresses", columns,
+                                                          imDB::imDatabase->PrepareSearch(pattern));
+    };
+    const auto found = [](const QString& condition) {
+        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
+    };
+    const auto scanned = [&](const QString& pattern) {
+        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + columns.join(", ") +
+                     ")");
+    };
+    const auto rest = [] {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int tries = 0; tries < 20; ++tries) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    };
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO im_addresses "
+            "(LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
+    ASSERT_NO_FATAL_FAILURE(rest());
+    const std::pair<const char*, QString> scripts[] = {
+        {"notes deleted", "UPDATE im_addresses SET LastName = 'Koala' WHERE id = 8; "
+                          "DELETE FROM IM_SEARCH_ADDRESSES_CHANGED"},
+        {"the index emptied", "INSERT INTO `im_search_addresses` (im_search_addresses) VALUES ('delete-all')"},
+        {"nothing of the index", "UPDATE im_addresses SET FirstName = 'Jim' WHERE id = 9"},
+    };
+    for (const auto& [what, script] : scripts) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(printed("Print SQLExecute(\"" + script + "\")"), "");
+        const bool aside = QString(what) != "nothing of the index";
+        for (const QString pattern : {"%koala%", "%bel0001%", "%jim%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            EXPECT_EQ(term(pattern).contains("rowid IN"), !aside);
+            EXPECT_EQ(found(term(pattern)), scanned(pattern));
+        }
+        ASSERT_NO_FATAL_FAILURE(rest());
+        for (const QString pattern : {"%koala%", "%bel0001%", "%jim%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            EXPECT_THAT(term(pattern).toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(found(term(pattern)), scanned(pattern));
+        }
+    }
+    EXPECT_EQ(scanned("%bel0001%").size(), 10);
 }
 
 TEST_F(ScriptData, ARollbackThatFailsAfterAFailedStatementIsLogged)

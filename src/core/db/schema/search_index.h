@@ -92,4 +92,11 @@ void searchIndexFileLeaving(Schema& schema);
 // nothing.
 void searchIndexFilingCommitted(const Database& filing, qint64 lockedAt, const QStringList& tables);
 
+// Statements of the program's own connection that the program did not write, as a script's SQL, run after their commit:
+// what they wrote into a table of a module's search index, as notes deleted or rows of the index taken out, went by no
+// trigger, and no other connection's commit tells of it. Where they name one, that module's index is left aside as
+// after another program's write, so that a search looks into every record until the next rest has compared the index
+// with the records, and its checks are asked again. Throws nothing.
+void searchIndexNamedByHand(const Schema& schema, const QString& statements);
+
 } // namespace imDB

@@ -1255,6 +1255,26 @@ void searchIndexFilingCommitted(const Database& filing, qint64 lockedAt, const Q
     filings.commits.push_back({file->DatabaseFile.NativePath(), lockedAt, tables});
 }
 
+void searchIndexNamedByHand(const Schema& schema, const QString& statements)
+{
+    QStringList named;
+    for (const RecordTable& table : recordTables()) {
+        if (statements.contains(searchIndexName(schema, table.name), Qt::CaseInsensitive))
+            named << table.name;
+    }
+    if (named.isEmpty())
+        return;
+    try {
+        Watched* watched = watchedNow(schema);
+        if (!watched)
+            return;
+        watched->due.insert(named.begin(), named.end());
+        ++watched->othersSeen;
+    } catch (const DatabaseException&) {
+        // The file cannot be read now: the next search's look at it fails, or sees another program's write, alike.
+    }
+}
+
 void searchIndexCheckedAtTheLogin(const Schema& schema)
 {
     if (Opened* opened = openedOf(schema.database()))

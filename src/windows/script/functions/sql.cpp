@@ -1,6 +1,8 @@
 // A script's own SQL, which runs as it is, with the rights of the connection. A database error comes back as text.
 #include "controls/dialogs/table_windows.h"
 #include "core/db/backend.h"
+#include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
@@ -71,6 +73,8 @@ QString execute(const Call& call, const QString& statements)
         else
             imDB::imDatabase->ExecuteChecked(statements);
         transaction->commit();
+        if (dynamic_cast<SQLiteDatabase*>(&connection))
+            imDB::searchIndexNamedByHand(imDB::Schema(connection, imDB::prefix()), statements);
         return {};
     } catch (const DatabaseException& error) {
         call.log("ERROR  : " + error.Message + ", SQL : " + statements);
