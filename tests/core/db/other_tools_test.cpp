@@ -1850,3 +1850,41 @@ TEST_P(SearchesOfOtherTools, AnIndexWhosePagesOfTermsAnotherProgramDeletedIsMade
         execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     }
 }
+
+// A stranger's file may hold a trigger of its own that writes to the index's tables, as one that deletes the notes of
+// every write of the records: while it stands, the program's own writes, which no other connection's commit tells of,
+// go unnoted, so a search looks into every record; once it has gone, the next rest compares the index with the records
+// and the search asks the index again.
+TEST_P(SearchesOfOtherTools, WhileAnotherTriggerWritesTheIndexsTablesEverySearchLooksIntoEveryRecord)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN "
+                      "DELETE FROM im_search_addresses_changed; END;\nPRAGMA integrity_check;\n"),
+              "ok");
+    ASSERT_TRUE(reopen());
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const auto expectFound = [](bool byTheIndex) {
+        for (const QString pattern : {"%koala%", "%emu%", "%bel0001%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(term.contains("rowid IN"), byTheIndex) << term.toStdString();
+            EXPECT_EQ(found(term), scanned(pattern));
+        }
+    };
+    execute("UPDATE im_addresses SET LastName = 'Koala' WHERE id = 8");
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    expectFound(false);
+    execute("UPDATE im_addresses SET LastName = 'Emu' WHERE id = 9");
+    ASSERT_EQ(noted(), 0);
+    // Dropped on the program's own connection, as by a script's SQL, which no other commit tells of.
+    execute("DROP TRIGGER eats_notes");
+    expectFound(false);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    expectFound(true);
+    EXPECT_EQ(scanned("%koala%"), QStringList{"8"});
+    EXPECT_EQ(scanned("%emu%"), QStringList{"9"});
+}

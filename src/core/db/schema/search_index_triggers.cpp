@@ -696,6 +696,18 @@ bool isKeptUp(const Schema& schema, const QString& table)
            exists(schema, "table", digestsName(schema, table));
 }
 
+// Whether a trigger other than the index's own three names the table's index or a table beside it.
+bool othersTriggersName(const Schema& schema, const QString& table)
+{
+    return catalogueCount(
+               schema,
+               "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND instr(lower(sql), lower(?)) > 0 "
+               "AND name COLLATE NOCASE NOT IN (?, ?, ?)",
+               {searchIndexName(schema, table), FileTriggers::nameOf(schema, kWord, table, "insert"),
+                FileTriggers::nameOf(schema, kWord, table, "update"),
+                FileTriggers::nameOf(schema, kWord, table, "delete")}) > 0;
+}
+
 // How many of the three triggers stand on the table under their names, whatever their bodies.
 qint64 triggersOnTable(const Schema& schema, const QString& table)
 {
@@ -970,6 +982,8 @@ struct Watched {
     std::optional<qint64> counter;
     // The changes seen that were not the program's own alone, each of which left every table to be compared.
     qint64 othersSeen = 0;
+    // The tables on whose index's tables a trigger of anybody else's was seen to write (othersTriggersName).
+    TextSet namedByOthers;
 };
 
 std::vector<Watched>& watchedConnections()
@@ -1092,7 +1106,18 @@ std::optional<std::pair<int, qint64>> othersSeenNow(const Schema& schema)
 // (searchIndexKeptUp), by a look into every record.
 SearchWay wayNow(const Schema& schema, const QString& table)
 {
-    if (const Watched* watched = watchedNow(schema); watched && watched->due.contains(table))
+    // A stranger's file may hold a trigger of its own that writes to the index's tables, as one on the records that
+    // deletes the notes of the program's writes: no search asks the index while one stands, and once it has gone the
+    // next rest compares the index with the records, as after another program's write.
+    Watched* watched = watchedNow(schema);
+    if (othersTriggersName(schema, table)) {
+        if (watched)
+            watched->namedByOthers.insert(table);
+        return SearchWay::everyRecord;
+    }
+    if (watched && watched->namedByOthers.erase(table) > 0)
+        watched->due.insert(table);
+    if (watched && watched->due.contains(table))
         return SearchWay::everyRecord;
     if (!isKeptUp(schema, table) || !answers(schema, table))
         return SearchWay::everyRecord;
@@ -1297,8 +1322,8 @@ void keepWhatTheCloseLeaves(Schema& schema, SQLiteDatabase& file)
     const qint64 version = watched->version;
     QStringList settings;
     for (const RecordTable& table : recordTables()) {
-        if (!watched->due.contains(table.name) && isKeptUp(schema, table.name) &&
-            exists(schema, "table", settingsOf(schema, table.name)))
+        if (!watched->due.contains(table.name) && !watched->namedByOthers.contains(table.name) &&
+            isKeptUp(schema, table.name) && exists(schema, "table", settingsOf(schema, table.name)))
             settings << settingsOf(schema, table.name);
     }
     if (settings.isEmpty())
