@@ -99,6 +99,12 @@
                                            the folder window that the tree's menu opens for a new folder tells, in the
                                            description of its field, the folder PARENT under which the new one goes
 
+    assistive_tree.py key KEY...           presses the keys in turn, each once the program has dealt with the one
+                                           before, and ends once it has dealt with the last; exits with 1 when it
+                                           does not take one within 20 seconds
+    assistive_tree.py answered             ends once the program has dealt with what the tools asked of it before
+    assistive_tree.py focus-in TITLE       exits with 1 unless a node of the window has the focus
+
     assistive_tree.py serve REQUESTS ANSWERS
                                            runs each command that comes on the pipe REQUESTS in a process of its own,
                                            forked from this one, which has the bindings of the bus loaded already, and
@@ -769,6 +775,89 @@ def chain(node):
 
 
 ROUND_LIMIT = 100
+# How long a key is given at most to move the focus to a control, as one that loads a record or turns to a page built
+# as it is first shown, which moves it only after a while, the longer on a loaded machine.
+LONGEST_STEP_SECONDS = 8
+
+
+def ask_the_program():
+    """A question that the program answers once it has dealt with what came before it, in the order that it came:
+    where one of its windows lies, which no reader keeps."""
+    for win in application():
+        try:
+            if win is not None:
+                win.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                return
+        except Exception:
+            continue
+
+
+class KeysHandled:
+    """Whether the program has dealt with the keys pressed last. Once xdotool has ended, the window system has handed
+    them to the program; a moment later they wait among what the program has to deal with, and two questions asked in
+    turn then are answered after them, the events that they raised coming before the answers. Looked at on the next
+    turn of the loop, once those events have been heard."""
+
+    # The moment for the keys to reach the program, in which the program does not answer questions asked meanwhile.
+    REACH_SECONDS = 0.3
+
+    def __init__(self):
+        self.pressed, self.asked = None, False
+
+    def pressing(self):
+        import time
+        self.pressed, self.asked = time.monotonic(), False
+
+    def handled(self):
+        import time
+        if self.asked:
+            return True
+        if self.pressed is not None and time.monotonic() - self.pressed >= self.REACH_SECONDS:
+            ask_the_program()
+            ask_the_program()
+            self.asked = True
+        return False
+
+
+def keys_taken(steps, seconds=20):
+    """Presses each of the keys in turn, each once the program has dealt with the one before, and comes back once it has
+    dealt with the last; exits with 1 when it has not within the time for one."""
+    import subprocess
+    import time
+    from gi.repository import GLib
+    keys, steps, late = KeysHandled(), list(steps), []
+    began, current = [0.0], [None]
+
+    def step():
+        try:
+            if steps and (not began[0] or keys.handled()):
+                current[0] = steps.pop(0)
+                keys.pressing()
+                began[0] = time.monotonic()
+                subprocess.run(["xdotool", "key", current[0]], check=True)
+            elif not steps and keys.handled():
+                pyatspi.Registry.stop()
+                return False
+            elif time.monotonic() - began[0] > seconds:
+                late.append(True)
+                pyatspi.Registry.stop()
+                return False
+            return True
+        except BaseException:
+            pyatspi.Registry.stop()
+            raise
+
+    GLib.timeout_add(20, step)
+    pyatspi.Registry.start()
+    if late:
+        sys.exit(f"FAILED: the program did not take the key {current[0]} within {seconds} s; the "
+                 f"focus is at {describe(focused()) if focused() is not None else 'nothing'}")
+
+
+def focus_in(title):
+    """Exits with 1 unless a node of the window has the focus, as once it has taken it on opening."""
+    if not any(node.getState().contains(pyatspi.STATE_FOCUSED) for node, _ in nodes(window(title))):
+        sys.exit(f"FAILED: nothing in the window {title} has the focus")
 
 
 def stops(key, count=None, goal=None):
@@ -776,8 +865,10 @@ def stops(key, count=None, goal=None):
     a press brings the focus back to a stop it has been at, from where the stops repeat, or to a stop that the goal
     takes."""
     import subprocess
+    import time
     from gi.repository import GLib
     found = []
+    pressed = [0.0]
 
     def on_focus(event):
         if event.detail1 and found:
@@ -793,7 +884,7 @@ def stops(key, count=None, goal=None):
             pyatspi.Registry.stop()
             raise
 
-    waits = [0]
+    keys = KeysHandled()
 
     def landed(node):
         # The window itself holds the focus for a moment where a key turns to a page that is built as it is first
@@ -804,12 +895,11 @@ def stops(key, count=None, goal=None):
             return node is not None
 
     def press_once():
-        # A key that loads a record or turns to such a page may move the focus only after a while, the longer on a
-        # loaded machine.
-        if found and not landed(found[-1]) and waits[0] < 20:
-            waits[0] += 1
+        # The next key once the program has dealt with this one, and the focus has come to a control of the window or
+        # stayed where it was, which raises no event.
+        if found and time.monotonic() - pressed[0] < LONGEST_STEP_SECONDS and \
+                (not keys.handled() or (found[-1] is not None and not landed(found[-1]))):
             return True
-        waits[0] = 0
         # Where a stop is, as it is then: a key that turns a page hides the stops of the page before.
         if found and found[-1] is not None:
             extents(found[-1])
@@ -818,12 +908,17 @@ def stops(key, count=None, goal=None):
             pyatspi.Registry.stop()
             return False
         found.append(None)
+        keys.pressing()
+        pressed[0] = time.monotonic()
         subprocess.run(["xdotool", "key", key], check=True)
         return True
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    GLib.timeout_add(400, press)
-    pyatspi.Registry.start()
+    GLib.timeout_add(50, press)
+    try:
+        pyatspi.Registry.start()
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
     found = found[:-1] if count is None and round_done() else found
     # A key that leaves the focus where it was raises no event; it is read where it stayed.
     return [node if node is not None else focused() for node in found]
@@ -1257,27 +1352,52 @@ def level(title, wanted, expected):
                  f"holding {node.childCount}, not level {expected} in its tree")
 
 
-def pressed_hearing(steps, kinds, listener, every=600, pressing=None):
+# What a step is given to raise once it has raised what it was to, and the program has dealt with it: a focus that
+# comes a moment after another, as an item after its menu.
+GRACE_SECONDS = 0.5
+
+
+def pressed_hearing(steps, kinds, listener, every=600, pressing=None, answered=None):
     """Gives xdotool the steps, one each so many milliseconds, while the listener hears the events of those kinds;
-    pressing, if given, is told the index of each step before it is taken."""
+    pressing, if given, is told the index of each step before it is taken. Where answered, given the index of a step,
+    tells that what it was to raise has come, the next step follows once the program has dealt with it and a grace
+    after, however much sooner than that."""
     import subprocess
+    import time
     from gi.repository import GLib
     steps = list(steps)
-    taken = [0]
+    taken, pressed, keys = [0], [None], KeysHandled()
+
+    def due():
+        if pressed[0] is None:
+            return time.monotonic() >= began + min(every / 1000, KeysHandled.REACH_SECONDS)
+        waited = time.monotonic() - pressed[0]
+        if waited >= every / 1000:
+            return True
+        return answered is not None and waited >= GRACE_SECONDS and answered(taken[0] - 1) and keys.handled()
 
     def press():
-        if steps:
-            if pressing:
-                pressing(taken[0])
-            taken[0] += 1
-            subprocess.run(["xdotool"] + steps.pop(0), check=True)
-            return True
+        try:
+            if not due():
+                return True
+            if steps:
+                if pressing:
+                    pressing(taken[0])
+                taken[0] += 1
+                keys.pressing()
+                pressed[0] = time.monotonic()
+                subprocess.run(["xdotool"] + steps.pop(0), check=True)
+                return True
+        except BaseException:
+            pyatspi.Registry.stop()
+            raise
         pyatspi.Registry.stop()
         return False
 
     for kind in kinds:
         pyatspi.Registry.registerEventListener(listener, kind)
-    GLib.timeout_add(every, press)
+    began = time.monotonic()
+    GLib.timeout_add(50, press)
     pyatspi.Registry.start()
 
 
@@ -1480,11 +1600,12 @@ def menu_item_faults(menu, path=""):
 MENU_NODES = MENU_ITEMS | {pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU_BAR}
 
 
-def focus_told(steps, every=2000, keys_heard=False):
+def focus_told(steps, every=2000, keys_heard=False, answered=None):
     """The nodes told as taking the focus after each of the steps that xdotool takes, one each so many milliseconds:
     for each step, each node as its role, its name, its parent's role and name, its index there and the name of its
     role. With keys_heard,
-    the keys are heard first, as a screen reader hears them."""
+    the keys are heard first, as a screen reader hears them. Where answered, given the index of a step and what it
+    told so far, tells that it has told what it was to, the next step follows sooner (pressed_hearing)."""
     told, at = [[] for _ in steps], [0]
 
     def on_focus(event):
@@ -1503,7 +1624,8 @@ def focus_told(steps, every=2000, keys_heard=False):
         pyatspi.Registry.registerKeystrokeListener(lambda event: False, mask=pyatspi.allModifiers(),
                                                    kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
                                                    synchronous=True, preemptive=True)
-    pressed_hearing(steps, ["object:state-changed:focused"], on_focus, every, lambda index: at.__setitem__(0, index))
+    pressed_hearing(steps, ["object:state-changed:focused"], on_focus, every, lambda index: at.__setitem__(0, index),
+                    (lambda index: answered(index, told[index])) if answered else None)
     return told
 
 
@@ -1517,7 +1639,12 @@ def menus_told(title, key):
         sys.exit(f"FAILED: the window {title} has no menu bar of two menus for the assistive tools")
     first, second = name(bars[0].getChildAtIndex(0)), name(bars[0].getChildAtIndex(1))
     steps = [["key", key], ["key", "Right"], ["key", "Left"], ["key", "Escape"]]
-    told = focus_told(steps)
+
+    def answered(step, after):
+        if step == len(steps) - 1:
+            return bool(after) and after[-1][0] not in MENU_NODES
+        return bool(after) and after[-1][0] in MENU_ITEMS and any(t[0] == pyatspi.ROLE_POPUP_MENU for t in after)
+    told = focus_told(steps, answered=answered)
     faults = []
     for step, wanted in zip(range(3), [first, second, first]):
         after, how = told[step], steps[step][1]
@@ -1547,7 +1674,12 @@ def chooses_open():
         box = box.parent
     if box is None:
         sys.exit(f"FAILED: the focus is not in a combo box but at {describe(focused()) if focused() else 'nothing'}")
-    told = focus_told([["key", "alt+Down"], ["key", "Down"], ["key", "Return"]], keys_heard=True)
+    def answered(step, after):
+        if step == 2:
+            return bool(after) and (after[-1][0], after[-1][1]) == (role(box), name(box))
+        # The open list is told before the row that it opens on.
+        return bool(after) and after[-1][0] in ITEMS and (step or any(t[0] not in ITEMS for t in after))
+    told = focus_told([["key", "alt+Down"], ["key", "Down"], ["key", "Return"]], keys_heard=True, answered=answered)
     lists = [box.getChildAtIndex(i) for i in range(box.childCount)]
     names = [name(row) for rows in lists if rows is not None for row in (rows.getChildAtIndex(i)
                                                                           for i in range(rows.childCount))
@@ -1637,7 +1769,8 @@ def context_menu_faults(keys):
     import subprocess
     faults = []
     if keys:
-        told = focus_told([["key"] + keys], every=1500)[0]
+        told = focus_told([["key"] + keys], every=1500, answered=lambda _, after: bool(after) and after[-1][0] in
+                          MENU_ITEMS and any(t[0] == pyatspi.ROLE_POPUP_MENU for t in after))[0]
         if not any(t[0] == pyatspi.ROLE_POPUP_MENU and t[3] >= 0 for t in told):
             faults.append(f"{' '.join(keys)} tells no menu that a window holds as it opens: {told_text(told)}")
         # Opened by the keys, it opens on its first item that can be chosen, told after the menu, so that Return
@@ -1846,7 +1979,9 @@ def hear_renames():
 
 
 # A screen reader drops a notification that comes while it still has the flood of a window that opened or of a page
-# built to read: what waits for the flood comes after half a second with hardly an event.
+# built to read: what waits for the flood comes after half a second with hardly an event. It asks the program of what
+# it reads as it reads it, so that a program that waits for the questions to die down waits for a reader that is
+# behind; one that asked nothing would hear the flood late on a loaded machine, later than the program can know.
 QUIET_SECONDS, QUIET_EVENTS = 0.5, 10
 
 
@@ -1864,6 +1999,10 @@ def announced(wanted, keys, seconds=20, settled=False):
 
     def on_event(event):
         times.append(time.monotonic())
+        try:
+            event.source.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except Exception:
+            pass
 
     def on_showing(event):
         # A window that closes meanwhile, as the login window, takes its nodes with it.
@@ -1897,6 +2036,9 @@ def announced(wanted, keys, seconds=20, settled=False):
     hear_renames()
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     GLib.timeout_add(400, press)
+    if not keys:
+        # Heard from the start of the program on, once it listens.
+        print("Listening.", flush=True)
     pyatspi.Registry.start()
     if not any(pattern.fullmatch(h) for h in heard):
         sys.exit(f"FAILED: {' '.join(keys)} tells the tools {heard or 'nothing'} where '{wanted}' was wanted; the "
@@ -2269,6 +2411,18 @@ def main(args):
         if found is None or args[1] not in found:
             sys.exit(f"FAILED: the focus is at {describe(node) if node is not None else 'nothing'}, which does not "
                      f"hold '{args[1]}'")
+    elif command == "key":
+        keys_taken(args[1:])
+    elif command == "answered":
+        # Two questions in turn, the second asked once the first is answered, once the keys typed last have reached
+        # the program: it has dealt with them and with what it was asked before, as a press of the tools that it
+        # carries out once it has answered it.
+        import time
+        time.sleep(KeysHandled.REACH_SECONDS)
+        ask_the_program()
+        ask_the_program()
+    elif command == "focus-in":
+        focus_in(args[1])
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

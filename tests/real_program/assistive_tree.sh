@@ -60,14 +60,20 @@ opened() {
     shift
     xdotool key "$@"
     eventually "the window $title is in front" in_front "$title"
-    sleep 1
+    eventually "the window $title has taken the focus" reader focus-in "$title"
+}
+# keyed KEY...: the keys pressed in turn, each once the program has dealt with the one before, until it has dealt with
+# the last.
+keyed() {
+    local output
+    output=$(reader key "$@" 2>&1) || fail "$output"
 }
 
 # pieces [ROLE]: the text that has the focus tells every piece of it at once, as a screen reader asks for them while
 # the caret moves. A text that does not answer has frozen the program, which answers nothing after it.
 pieces() {
     local output
-    sleep 0.5
+    reader answered
     output=$(reader pieces "$@" 2>&1) && return
     if [[ $output == *'the program hangs'* ]]; then fail "${output#FAILED: }"; fi
     faults+=("$output")
@@ -96,7 +102,7 @@ reader whole || faults+=("the whole of the last name")
 stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
-sleep 1
+reader answered
 # What a screen reader is told after the focus that a cancel, a save or a new record thrown away leaves; the keys of
 # each as they are.
 told() {
@@ -106,14 +112,11 @@ told() {
 told 'The changes were cancelled and not saved\.' ctrl+m Escape
 told 'The record was saved\.' ctrl+m ctrl+s
 # A new event's date field tells the form of a date before a wrong entry does, as the time fields tell theirs.
-xdotool key ctrl+2
-sleep 1
-xdotool key ctrl+i
+keyed ctrl+2 ctrl+i
 eventually "the new event's fields are shown" reader shows "$main_window" text Starts
 reader node-described "$main_window" text Starts '(.+ )?YYYY-MM-DD' || faults+=("the form of the date field Starts")
 told 'The new record was discarded and not saved\.' Escape
-xdotool key ctrl+1
-sleep 1
+keyed ctrl+1
 holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-buttons
 # The view buttons of the tool bar tell the view that is shown.
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
@@ -147,7 +150,7 @@ told 'LINKED [A-Z ]+ page' ctrl+shift+Tab
 # A page of the record turned to by a click on its tab or by Ctrl+Page Down takes the focus from the field of the page
 # that goes; Tab from where the keys rest afterwards goes into the page shown, where the field last worked in is hidden.
 turned() {
-    sleep 0.5
+    reader answered
     reader focused-stop "$2" || faults+=("the focus after the page turned $1")
 }
 reader click "$main_window" text 'Title'
@@ -156,9 +159,7 @@ turned "by its tab" Notes
 # A text area tells its lines as it wraps them, as the other texts their pieces; the edit is cancelled by Escape below.
 xdotool type $'Met at the fair. Wants the list of the courses of the spring and the summer.\nCalls back.'
 pieces text
-xdotool key Escape
-sleep 0.5
-xdotool key Tab
+keyed Escape Tab
 turned "and Tab from where the keys rest" Notes
 reader click "$main_window" 'page tab' 'Contact'
 reader click "$main_window" text 'Title'
@@ -174,7 +175,7 @@ xdotool key Escape
 reader click "$main_window" 'page tab' 'Contact'
 # The record list shows in the list view.
 output=$(reader press "$main_window" 'Show List View' 2>&1) || fail "$output"
-sleep 1
+reader answered
 holds "$main_window" named tables lists
 # The list's columns tell their headings, and its empty cells read as blank, which a reader reading a row would leave
 # out.
@@ -209,10 +210,7 @@ eventually "the folder window is closed" in_front "$main_window"
 
 # A pop-up menu reads the row chosen as its value, and Down in it tells each row that it chooses; the new course is
 # thrown away.
-xdotool key ctrl+2
-sleep 1
-xdotool key ctrl+i
-sleep 1
+keyed ctrl+2 ctrl+i
 xdotool type Pottery
 reader reach Tab 'combo box' Status
 # Its first row, which is empty, reads as blank.
@@ -226,10 +224,7 @@ output=$(reader chooses-open 2>&1) || faults+=("$output")
 reader reach Tab text Fee
 xdotool type 240
 output=$(reader leaves Tab '240\.00' 2>&1) || faults+=("$output")
-xdotool key Escape
-sleep 1
-xdotool key ctrl+1
-sleep 1
+keyed Escape ctrl+1
 
 # Layout mode's dialogs, which the property list opens for the field selected on the designed screen.
 output=$(reader press "$main_window" 'Layout Editor' 2>&1) || fail "$output"
@@ -431,9 +426,8 @@ eventually "the log is closed" in_front "$main_window"
 
 # The tools' press of a tool bar button that opens a menu is answered at once, not once the menu has closed.
 reader press "$main_window" Print || faults+=("the tools' press of Print was not answered")
-sleep 1
-xdotool key Escape
-sleep 0.5
+reader answered
+keyed Escape
 
 opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' "${everywhere[@]}"
@@ -449,7 +443,7 @@ xdotool type 'se cret.pw'
 pieces 'password text'
 # The helper service's choice, on the administrator's page, is a group of two radio buttons of which one is on.
 reader press 'Kalvora Pro Preferences' ADMIN
-sleep 1
+reader answered
 holds 'Kalvora Pro Preferences' radio-buttons
 reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service's choice")
 # The page that Ctrl+Page Down turns to is told by its name, after the field on it that takes the focus: the one after
@@ -482,15 +476,11 @@ eventually "the release notes are closed" in_front "$main_window"
 
 # A course, and the address registered on it with a fee due and an amount paid, as a day's work by the keys.
 registration() {
-    xdotool key ctrl+2
-    sleep 1
-    xdotool key ctrl+i
-    sleep 1
+    keyed ctrl+2 ctrl+i
     xdotool type Pottery
     xdotool key ctrl+s
     eventually "the course is stored" answers "SELECT count(*) FROM im_events" 1
-    xdotool key ctrl+1
-    sleep 1
+    keyed ctrl+1
     opened 'REGISTRATION : .*' ctrl+r
     xdotool type Pottery
     # Once a search has added rows its field gives way to the buttons, which are no stops of the Tab round: the window
@@ -512,19 +502,15 @@ registration() {
     eventually "the registration is stored" answers "SELECT count(*) FROM im_link_adr_evt WHERE Fee = 240 AND AmountPaid = 50" 1
     reader reach Tab 'table cell' Pottery
     reader reach plus text Search || faults+=("plus in the list of the registration window does not open its search")
-    xdotool key Escape
-    sleep 0.5
-    xdotool key alt+F4
+    keyed Escape alt+F4
     eventually "the registration window is closed" in_front "$main_window"
     # The course's registrations: Right along a row tells each cell with its column's heading, so that the fee due
     # and the amount paid are told apart.
-    xdotool key ctrl+2
-    sleep 1
+    keyed ctrl+2
     reader click "$main_window" 'table cell' 'Deutschmann-Oberbauer'
     output=$(reader across 'Fee due' '240.00' 2>&1) || faults+=("$output")
     output=$(reader across 'Amount paid' '50.00' 2>&1) || faults+=("$output")
-    xdotool key ctrl+1
-    sleep 1
+    keyed ctrl+1
 }
 registration
 
@@ -536,16 +522,16 @@ opened 'Kalvora.pro - Login' ctrl+o
 stops Tab
 # The list of databases is told by the tab whose view it shows.
 reader press 'Kalvora.pro - Login' EXISTING
-sleep 1
+reader answered
 stops Tab
 reader press 'Kalvora.pro - Login' RECENT
-sleep 1
+reader answered
 holds 'Kalvora.pro - Login' "${everywhere[@]}" tables
 pages 'Kalvora.pro - Login'
 reader toggle 'Kalvora.pro - Login' 'Show Encryption Key' || faults+=("the eye of the encryption key")
 # The tree on the left shows the pages of a server's database.
 if output=$(reader press 'Kalvora.pro - Login' 'SERVER DATABASE' 2>&1); then
-    sleep 1
+    reader answered
     pages 'Kalvora.pro - Login'
 else
     faults+=("$output")
@@ -560,7 +546,7 @@ wait "$running" || fail "the program ended with status $?"
 # one that the script's commands use.
 reader_apart announced-settled 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' >"$scratch/restart" 2>&1 &
 listening=$!
-sleep 2
+eventually "the reader of the restart listens" grep -qx Listening. "$scratch/restart"
 launch
 await "$main_window"
 wait "$listening" || faults+=("after a restart: $(<"$scratch/restart")")
