@@ -1530,6 +1530,42 @@ TEST_F(Accessibility, WhatIsToldOnceReadWaitsUntilTheEventsHaveDiedDown)
     EXPECT_THAT(heard, testing::ElementsAre("DISPLAY page"));
 }
 
+// What is told once read for a window that comes in front meanwhile, as the main window that a login opens, waits from
+// that moment on as long as the events must be quiet to count as died down, however quiet they were before: a screen
+// reader starts to read the window as it comes, and a notification told in that moment came before it had begun.
+TEST_F(Accessibility, WhatIsToldOnceReadWaitsForAReaderToBeginOnTheWindowThatComes)
+{
+    window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    const auto front = makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "Front", .size = {200, 100}});
+    front->Show();
+    activate(*front->shell());
+    ASSERT_FALSE(window->shell()->isActiveWindow());
+    HeardEvents events;
+    accessibility::installEventGate();
+    window->AnnounceOnceRead("Logged in.");
+    letTheEventsDieDown();
+    const auto told = [&] {
+        return std::ranges::any_of(events.take(), [](const HeardEvents::Heard& one) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(one.object);
+            return one.type == QAccessible::ObjectShow && reader && reader->role() == QAccessible::Notification;
+        });
+    };
+    ASSERT_FALSE(told()) << "told while its window is behind";
+    // Started before the window is asked to come: the program's own clock of it starts later.
+    QElapsedTimer coming;
+    coming.start();
+    activate(*window->shell());
+    ASSERT_TRUE(window->shell()->isActiveWindow());
+    bool heard = false;
+    while (!heard && coming.elapsed() < 5000) {
+        heard = told();
+        if (!heard)
+            QTest::qWait(10);
+    }
+    ASSERT_TRUE(heard);
+    EXPECT_GE(coming.elapsed(), 750) << "told as the window came in front";
+}
+
 // A field filled while another has the keys, as a record's fields or a page that is built, tells nothing of its
 // caret: a screen reader that reads that event late, once the field has the keys, takes it for the focus and then
 // says nothing of the field when its focus comes. Once its focus was told, its caret is told as it moves.

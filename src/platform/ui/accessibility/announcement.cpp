@@ -18,6 +18,10 @@ namespace {
 // die down once its window is in front: a window that never stops telling would otherwise keep it for good.
 constexpr int kLookEveryMilliseconds = 50;
 constexpr int kLongestWaitMilliseconds = 10000;
+// A screen reader starts to read a window as it comes in front, asking of it as it reads: what waits for a window that
+// comes in front waits at least as long after that as the events must be quiet to count as died down, however quiet
+// they were before, where it was told in the moment that the window came, before the reader had begun.
+constexpr int kReadAfterComingMilliseconds = 750;
 
 // Hidden, so that it takes no room, no click and no focus, and a walk over what is shown passes it by.
 class Notification : public QWidget {
@@ -34,8 +38,9 @@ public:
     // What waits until it can be heard, and what looks whether it can.
     QString waiting;
     QTimer* look = nullptr;
-    // Since when the window has been in front while it waits.
+    // Since when the window has been in front while it waits, and whether it came in front meanwhile.
     QElapsedTimer inFront;
+    bool came = false;
 };
 
 class NotificationReader : public QAccessibleWidget {
@@ -102,11 +107,14 @@ void announceOnceRead(QWidget* window, const QString& text)
         QObject::connect(notification->look, &QTimer::timeout, notification, [notification] {
             if (!inFront(notification->window())) {
                 notification->inFront.invalidate();
+                notification->came = true;
                 return;
             }
             if (!notification->inFront.isValid())
                 notification->inFront.start();
-            if (!accessibility::eventsHaveSettled() && !notification->inFront.hasExpired(kLongestWaitMilliseconds))
+            const bool read = accessibility::eventsHaveSettled() &&
+                              (!notification->came || notification->inFront.hasExpired(kReadAfterComingMilliseconds));
+            if (!read && !notification->inFront.hasExpired(kLongestWaitMilliseconds))
                 return;
             notification->look->stop();
             tell(notification, std::exchange(notification->waiting, QString()));
@@ -114,6 +122,7 @@ void announceOnceRead(QWidget* window, const QString& text)
     }
     // Looked at first after the events of this turn of the event loop, which come before it.
     notification->inFront.invalidate();
+    notification->came = !inFront(notification->window());
     notification->look->start();
 }
 

@@ -14,8 +14,9 @@ namespace accessibility {
 // control, so that it is the last that the tools hear, or that many milliseconds later. Nothing while no tool listens.
 void announce(QWidget* window, const QString& text, int delay = 0);
 // Told once the window is the active one and a screen reader has read most of what came before: the flood of a window
-// that has just opened, or of a page built as it is first shown, during which a reader drops what it is told. Of two
-// such texts of a window waiting at once, only the later is told.
+// that has just opened, or of a page built as it is first shown, during which a reader drops what it is told; a window
+// that comes in front meanwhile, as once a login opens it, is given the time that a reader takes to begin reading it.
+// Of two such texts of a window waiting at once, only the later is told.
 void announceOnceRead(QWidget* window, const QString& text);
 // Whether a text of the control's window waits to be told once read.
 bool announcementWaits(const QWidget* control);
