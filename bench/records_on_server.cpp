@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kManyRecords = 100'000;
 constexpr int kRecordsOfAKeptSort = 300'000;
+// The rows of a list's first page.
+constexpr int kFirstPageRows = 200;
 const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,EmailAddress,Phone";
 const QString kShownFinanceColumns = "id,Linkbox,EntryDate,EntryNumber,EntryKind,EntryText,Amount,DueDate,PaidDate";
 
@@ -252,6 +254,39 @@ protected:
             qint64(left), waited, qPrintable(order), last * 1000, run + 1, secondsSince(start) - waited);
     }
 
+    // The first rows of the list of the records of a first page, named by their ids, in the list's plain order
+    // (without a kept sort), from the fill until they are in and painted, as firstRowsInTheKeptSort measures those
+    // of a kept sort: a page whose statement the primary key gives. What they take beyond that statement
+    // (listStatement) is what the list adds to any first page: its reads before the statement, the turns of the
+    // window's events, the first row's selection and the paint. The list of every record in its plain order would
+    // not do for the addresses, which it orders by their names, for which the server sorts every row.
+    double firstRowsOfAPageById()
+    {
+        imDB::SUPRT->MainListSortSettings.clear();
+        QStringList ids;
+        for (int id = 1; id <= kFirstPageRows; ++id)
+            ids << QString::number(id);
+        controller().FillListboxForID("1");
+        untilFilled();
+        const auto start = std::chrono::steady_clock::now();
+        controller().FillListboxForID(ids.join(u','));
+        while (list()->arrivedRowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        list()->Refresh(true);
+        const double firstRows = secondsSince(start);
+        untilFilled();
+        EXPECT_EQ(list()->RowCount(), kFirstPageRows);
+        return firstRows;
+    }
+
+    // The statement of the list's last fill, by the client library's loop, the fastest of `runs` in a row.
+    double listStatement(int runs = 1)
+    {
+        if (!m_client)
+            m_client.emplace(server(), scratch().name());
+        return m_client->fastestOf(list()->imSQL, runs).seconds;
+    }
+
     // The server's own first page in `order`, by the client library's loop: the statement that a user of the server's
     // client would write for it, the fastest of `runs` in a row. On one session for the whole test, as the program's
     // readers keep theirs.
@@ -304,8 +339,14 @@ TEST_F(KeptSortsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
 }
 
 // Each kind of column that a long list on a server can be kept sorted by, as at a login and by a header click, against
-// the server's statement that orders by the column alone, whose ties come in any order: the least that the server
-// takes for a first page in that order without an index.
+// the column alone as the same list would show it: the server's statement that orders by the column alone, whose ties
+// come in any order (the least that the server takes for a first page in that order without an index), and what the
+// list adds to the statement of any first page. That is measured in the same rounds as the first rows of the same list
+// of the records of a first page named by their ids, in its plain order, less its statement by the client library:
+// the list's reads before its statement, the turns of the window's events, the first row's selection, whose record is
+// read, and the paint, which together take some milliseconds. Against the statement alone, which shows nothing, a
+// first page whose statement takes a millisecond could never come near the limit, whatever the list did for its
+// order; that ratio is printed beside the figures.
 struct KeptColumnKind {
     // In the figures' names.
     const char* kind;
@@ -328,25 +369,32 @@ TEST_P(KeptSortOfEachKind, ComesAboutAsSoonAsTheColumnAlone)
     fillWithAKeptColumn(kind.module, kind.field, kind.index, kind.sortType, kind.control);
     const QString alone = QString(kind.column) + (kind.descending ? " DESC" : "");
     untilTheServerSettles(alone);
-    // In rounds of the three, one run of each, so that a slower spell of the server's falls on every side of the
-    // ratios, each figure the fastest of its three runs.
+    // In rounds of the five measures, one run of each, so that a slower spell of the server's falls on every side of
+    // the ratios, each figure the fastest of its three runs.
     double click = std::numeric_limits<double>::max();
     double kept = click;
     double bare = click;
+    double byIds = click;
+    double byIdsBare = click;
     for (int round = 0; round < 3; ++round) {
         bare = std::min(bare, firstPageStatement(alone, 1));
         click = std::min(click, firstRowsOfAClickOn(kind.index, kind.descending));
         kept = std::min(kept, firstRowsInTheKeptSort());
+        byIds = std::min(byIds, firstRowsOfAPageById());
+        byIdsBare = std::min(byIdsBare, listStatement());
     }
     imDB::SUPRT->MainListSortSettings.clear();
     EXPECT_EQ(keptIndexes(), 0);
-    std::printf("first rows kept by %s %.1f, of a click on its header %.1f, against the column alone %.1f, in "
-                "milliseconds\n",
-                kind.kind, kept * 1000, click * 1000, bare * 1000);
-    bench::report(std::string("server_kept_sort_by_") + kind.kind + "_first_rows_vs_by_the_column_alone", kept / bare,
-                  1.5);
-    bench::report(std::string("server_header_click_by_") + kind.kind + "_first_rows_vs_by_the_column_alone",
-                  click / bare, 1.5);
+    const double listed = bare + std::max(0.0, byIds - byIdsBare);
+    std::printf("first rows kept by %s %.1f, of a click on its header %.1f, against the column alone %.1f, as the list "
+                "shows it %.1f (the list of a page by ids %.1f, its statement %.1f), in milliseconds; against the "
+                "column alone kept %.2f, click %.2f\n",
+                kind.kind, kept * 1000, click * 1000, bare * 1000, listed * 1000, byIds * 1000, byIdsBare * 1000,
+                kept / bare, click / bare);
+    bench::report(std::string("server_kept_sort_by_") + kind.kind + "_first_rows_vs_the_column_alone_as_listed",
+                  kept / listed, 1.5);
+    bench::report(std::string("server_header_click_by_") + kind.kind + "_first_rows_vs_the_column_alone_as_listed",
+                  click / listed, 1.5);
 }
 
 // A long text (the town), a text with an index of its own (the occupation), a choice of a few texts whose empty ones
