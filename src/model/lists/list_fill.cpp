@@ -968,6 +968,8 @@ QStringList textFirstPagesAgain(const ListFill& fill, const QString& select, con
 // layout after its records were stored. Empty where neither is walked. Where the first is along the text's index,
 // the second is made only once that one comes short (`amongEmptyOnesLater`): the plan of the names' walk that it
 // asks is of no use to the many fills whose page the text's index gives whole.
+// The plan of the walk along the text's index is asked once a session where it walks the index: its round trip came
+// before every such first page.
 QStringList textAlongIndexes(Database& connection, const ListFill& fill, const QString& select, bool firstPageNamed,
                              const QString& firstPage, std::function<QString()>& amongEmptyOnesLater)
 {
@@ -975,7 +977,7 @@ QStringList textAlongIndexes(Database& connection, const ListFill& fill, const Q
         return {};
     const QString order = completeOrder(fill.order);
     const QString walk = walkAlongTheIndexOf(fill.from, order);
-    if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
+    if (!walk.isEmpty() && !connection.SortsEveryRowAlongItsIndexes(walk)) {
         amongEmptyOnesLater = [fill, select, order] {
             return imDB::imDatabase ? emptyOnesAlongTheNextIndex(imDB::connection(), fill, select, order, false)
                                     : QString();

@@ -31,6 +31,24 @@ quint64 SchemaReadOnce::current()
     return schemaLookDepth > 0 ? schemaLooks : 0;
 }
 
+namespace {
+
+// A statement that changes a table's definition, or which tables the names stand for.
+bool changesADefinition(const QString& sql)
+{
+    const QStringView statement = QStringView(sql).trimmed();
+    for (const char* word : {"CREATE", "DROP", "ALTER", "RENAME", "USE"}) {
+        const qsizetype length = qsizetype(std::strlen(word));
+        if (statement.size() > length &&
+            statement.first(length).compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0 &&
+            statement[length].isSpace())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void Database::admit(const QString& sql)
 {
     awaitWorkBesideEvents();
@@ -38,6 +56,8 @@ void Database::admit(const QString& sql)
     // would then be stored one by one, as half of a change.
     if (m_openGuards > 0 && !InTransaction())
         throw DatabaseException("The transaction was rolled back after an earlier error.", 1);
+    if (changesADefinition(sql))
+        ++m_definitionChanges;
     if (BeforeStatement)
         BeforeStatement(sql);
 }

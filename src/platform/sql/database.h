@@ -201,6 +201,13 @@ public:
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell. `values` are those of the query's `?`.
     virtual bool SortsEveryRow(const QString& query, const QVariantList& values = {});
+    // The same for a statement that names no value and walks an index of its table where one gives its order, as a
+    // list's walk along the index of its sort's column: where the plan walks one, an engine may keep that answer for
+    // the session and give it again without asking, until a statement of this connection changes a table's definition
+    // (CREATE, DROP, ALTER, RENAME), or the database in use, or it closes. An index that another client drops meanwhile
+    // leaves the statement slower, its rows the same. A plan that sorts every row is asked each time: an index may be
+    // on its way.
+    virtual bool SortsEveryRowAlongItsIndexes(const QString& query) { return SortsEveryRow(query); }
     // Whether the engine sorts every row of a whole table whose order begins with a column in a collation that the
     // order names, even the column's own, where an index of that column would otherwise walk it: its plan tells
     // nothing more, and need not be asked.
@@ -319,11 +326,14 @@ protected:
     void admit(const QString& sql);
     // Whether a Transaction guard of this connection is open.
     bool guarded() const { return m_openGuards > 0; }
+    // How many statements that change a table's definition, or the database in use, this connection has admitted.
+    qint64 definitionChanges() const { return m_definitionChanges; }
 
 private:
     friend class Transaction;
 
     int m_openGuards = 0;
+    qint64 m_definitionChanges = 0;
     bool m_rollbackRequested = false;
 };
 

@@ -67,6 +67,7 @@ void MySQLDatabase::Close()
     m_connection.reset();
     m_sessionSetUp.clear();
     m_leftDropped = false;
+    m_walkingPlans.clear();
 }
 
 void MySQLDatabase::SetUpSession(const QString& sql)
@@ -125,6 +126,24 @@ bool MySQLDatabase::SortsEveryRow(const QString& query, const QVariantList& valu
         if (extra.contains("filesort") || extra.contains("temporary"))
             return true;
     }
+    return false;
+}
+
+bool MySQLDatabase::SortsEveryRowAlongItsIndexes(const QString& query)
+{
+    // A list asks the walks of its few sorts; the bound keeps a session of many from holding every one.
+    constexpr qsizetype kKeptPlans = 256;
+    if (m_walkingPlansAt != definitionChanges() || m_walkingPlans.size() >= kKeptPlans) {
+        m_walkingPlans.clear();
+        m_walkingPlansAt = definitionChanges();
+    }
+    if (m_walkingPlans.contains(query))
+        return false;
+    if (SortsEveryRow(query))
+        return true;
+    // Kept only where no statement changed a definition while the plan was asked.
+    if (m_walkingPlansAt == definitionChanges())
+        m_walkingPlans.insert(query);
     return false;
 }
 

@@ -10,6 +10,9 @@
 #include "platform/sql/database.h"
 #include "platform/sql/mysql_dialect.h"
 
+#include <QSet>
+#include <QString>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -86,6 +89,8 @@ public:
                                                     std::shared_ptr<const sql::KeptRecords> kept = {}) override;
     bool ReadsInBackground() const override { return m_connection != nullptr; }
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
+    // A plan that walks an index is kept for the session: its round trip came before the first page of each fill.
+    bool SortsEveryRowAlongItsIndexes(const QString& query) override;
     // A term that names a collation is an expression to the server, which no index gives.
     bool SortsEveryRowInANamedCollation() const override { return true; }
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.
@@ -136,4 +141,8 @@ private:
     QStringList m_sessionSetUp;
     // The server dropped the session, and took no new login when asked.
     bool m_leftDropped = false;
+    // The statements whose plans walk an index (SortsEveryRowAlongItsIndexes), as of definitionChanges() at
+    // m_walkingPlansAt.
+    QSet<QString> m_walkingPlans;
+    qint64 m_walkingPlansAt = 0;
 };

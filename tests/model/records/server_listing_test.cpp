@@ -597,9 +597,14 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
     // A plan of the first page in the whole order: the server sorts every row of the table in an order that begins
     // with a text in a collation that it names, whatever its indexes, so none is asked, by the names or a kept text.
     bool wholeOrderPlanned = false;
+    // The plans of each walk along the occupation's index, which walks it: each is asked once in the session, as no
+    // statement here changes an index. The town's, which has none, is asked at each fill.
+    QHash<QString, int> walksPlanned;
     const auto notePlans = [&](const QString& sql) {
         wholeOrderPlanned = wholeOrderPlanned || (sql.startsWith("EXPLAIN SELECT ") &&
                                                   sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)));
+        if (sql.startsWith("EXPLAIN SELECT id FROM (SELECT * FROM im_addresses) AS walked ORDER BY Occupation"))
+            ++walksPlanned[sql];
     };
     for (const Case& each : cases) {
         for (const QString& change : each.changes)
@@ -673,6 +678,10 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             EXPECT_EQ(read.size() == kFirstPageRows, at + 1 == pages.size()) << each.what;
         }
     }
+    // Rising and falling by the occupation.
+    EXPECT_EQ(walksPlanned.size(), 2);
+    for (auto walk = walksPlanned.cbegin(); walk != walksPlanned.cend(); ++walk)
+        EXPECT_EQ(walk.value(), 1) << walk.key().toStdString();
 }
 
 // A folder's list kept in a rising sort by a date finds its first page among the rows without one along the names'

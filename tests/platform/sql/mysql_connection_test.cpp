@@ -308,6 +308,40 @@ TEST_F(MySQLStatements, CountsItsExchangesWithTheServer)
     EXPECT_EQ(db->RoundTrips() - before, 3);
 }
 
+// The plan of a walk along an index is asked once, until the connection changes a table's definition or closes; one
+// that sorts every row each time, as an index may be on its way.
+TEST_F(MySQLStatements, KeepsThePlanOfAWalkAlongAnIndexForTheSession)
+{
+    for (const char* name : {"Bert", "Cleo", "Dora", "Emil"})
+        db->AddRow("people", {{"name", name}});
+    const QString byName = "SELECT id FROM people ORDER BY name LIMIT 2";
+    const QString byWeight = "SELECT id FROM people ORDER BY weight LIMIT 2";
+    int plans = 0;
+    db->BeforeStatement = [&](const QString& sql) { plans += sql.startsWith("EXPLAIN ") ? 1 : 0; };
+    // How many plans three asks of `query` take, each of which answers `sorts`.
+    const auto plansOf = [&](const QString& query, bool sorts) {
+        plans = 0;
+        for (int time = 0; time < 3; ++time)
+            EXPECT_EQ(db->SortsEveryRowAlongItsIndexes(query), sorts) << query.toStdString();
+        return plans;
+    };
+    EXPECT_EQ(plansOf(byName, false), 1);
+    EXPECT_EQ(plansOf(byWeight, true), 3);
+    db->ExecuteSQL("UPDATE people SET weight = 1");
+    EXPECT_EQ(plansOf(byName, false), 0);
+    // Without its index, the walk sorts every row: it is asked again once that index is gone.
+    db->ExecuteSQL("ALTER TABLE people DROP INDEX people_name");
+    EXPECT_EQ(plansOf(byName, true), 3);
+    db->ExecuteSQL("CREATE INDEX people_weight ON people (weight)");
+    EXPECT_EQ(plansOf(byWeight, false), 1);
+    db->BeforeStatement = nullptr;
+    db->Close();
+    db->Connect();
+    db->BeforeStatement = [&](const QString& sql) { plans += sql.startsWith("EXPLAIN ") ? 1 : 0; };
+    EXPECT_EQ(plansOf(byWeight, false), 1);
+    db->BeforeStatement = nullptr;
+}
+
 TEST_F(MySQLStatements, HandsOverRowsOneByOne)
 {
     for (const char* name : {"Bert", "Cleo", "Dora"})
