@@ -1,4 +1,5 @@
 #include "core/db/mysql/mysql_backend.h"
+#include "platform/sql/mysql_database.h"
 #include "support/server_records_fixture.h"
 
 namespace {
@@ -20,6 +21,59 @@ protected:
 TEST_F(ServerSaving, AChangeCommittedByAnotherMemberAfterTheReadIsWarnedAboutAndKept)
 {
     expectChangesAfterTheReadToBeKept(*scratch().connect());
+}
+
+// A server whose administrator left its sessions lenient, where a value that a column cannot hold is cut or changed to
+// fit, with no more than a warning.
+class LenientServer : public MySQLDatabase {
+public:
+    void Connect() override
+    {
+        MySQLDatabase::Connect();
+        ExecuteSQL("SET SESSION sql_mode=''");
+    }
+};
+
+// On such a server, in a database of an older program whose city holds up to 10 characters of 3 bytes at most.
+class ServerSavingToNarrowColumns : public support::RecordsOnTestServer {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+        m_maker = imDB_MySQL::setConnectionMaker([] { return makeRef<LenientServer>(); });
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase());
+        execute("INSERT INTO im_addresses (LastName, City, Linkbox) VALUES ('Meier', 'Bern', 'Meier')");
+        imDB::imDatabase->Commit();
+        scratch().connect()->ExecuteSQL(
+            "ALTER TABLE im_addresses MODIFY City VARCHAR(10) CHARACTER SET utf8mb3 COLLATE utf8mb3_general_ci");
+    }
+
+    void TearDown() override
+    {
+        imDB_MySQL::setConnectionMaker(m_maker);
+        RecordsOnTestServer::TearDown();
+    }
+
+    imDB_MySQL::ConnectionMaker m_maker;
+};
+
+TEST_F(ServerSavingToNarrowColumns, AValueTheColumnCannotHoldIsRefusedAndStaysOnScreen)
+{
+    const QString cities[] = {QString::fromUtf8("Z\xC3\xBCrich \xF0\x9F\x8F\x94"), "Rapperswil-Jona"};
+    for (const QString& city : cities) {
+        SCOPED_TRACE(city.toStdString());
+        edit(1);
+        find<imTextField>("imTF_adr_City")->SetText(city);
+        save();
+        EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("City")));
+        EXPECT_THAT(rows("SELECT City FROM im_addresses WHERE id = 1"), testing::ElementsAre("Bern"));
+        EXPECT_EQ(find<imTextField>("imTF_adr_City")->Text(), city);
+        EXPECT_FALSE(imUI::isBrowsing());
+        imMenuToolbarActions::imEditCancel();
+        settle();
+        messages();
+    }
 }
 
 } // namespace

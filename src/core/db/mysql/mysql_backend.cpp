@@ -134,8 +134,11 @@ void imDB_MySQL::openConnection(const imDBProperties& settings)
     // The collation named in SET NAMES differs between the servers, so the dialect is known before it.
     const MySQLDialect& dialect = connection->Dialect();
     connection->SetUpSession("SET NAMES utf8mb4 COLLATE " + dialect.collation());
-    connection->SetUpSession(
-        "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),'NO_BACKSLASH_ESCAPES')");
+    // The server's own modes are kept. A server left lenient would cut a text too long for its column or change a
+    // character its column cannot hold, with no more than a warning, and the save would seem to have stored what
+    // was typed: its sessions refuse such a value, as the server's default does.
+    connection->SetUpSession("SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),"
+                             "'STRICT_TRANS_TABLES','NO_BACKSLASH_ESCAPES')");
     m_lowercaseNames =
         connection->SelectValue("SELECT @@lower_case_table_names").IntegerValue() == kTableNamesInLowerCase;
     m_dialect = &dialect;
