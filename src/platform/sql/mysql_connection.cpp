@@ -307,10 +307,38 @@ void MySQLConnection::runInPages(const QString& sql, const std::function<bool(Re
         take(last);
 }
 
+// A statement longer than the server's max_allowed_packet is answered with an error, and the server drops the session
+// as it does: the user was told that the connection was lost and to save once more, which failed the same way each
+// time. Such a statement is refused before it is sent, and the session stays. The server is asked for its limit once
+// a statement is long enough to come near the smallest limit that servers are set up with.
+void MySQLConnection::refuseTooLong(qsizetype bytes)
+{
+    constexpr qsizetype kAskAboveBytes = 1024 * 1024;
+    constexpr qint64 kPacketTooLarge = 1153;
+    if (bytes <= kAskAboveBytes)
+        return;
+    if (m_largestStatement == 0) {
+        const auto limit = query("SELECT @@max_allowed_packet", 0, {});
+        m_largestStatement = limit->RowCount() > 0 ? limit->IntegerAt(0) : 0;
+        if (m_largestStatement <= 0)
+            return;
+    }
+    // The packet holds the command's byte before the statement.
+    if (bytes + 1 <= m_largestStatement)
+        return;
+    const auto megabytes = [](qint64 size) { return QString::number(double(size) / (1024 * 1024), 'f', 1); };
+    throw DatabaseException(
+        QString("The text to be sent to the server is %1 MB long, and the server takes at most %2 MB "
+                "at once (its max_allowed_packet): nothing was sent.")
+            .arg(megabytes(bytes + 1), megabytes(m_largestStatement)),
+        kPacketTooLarge);
+}
+
 Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
                                    const std::function<Ref<RowSet>(Ref<RowSet> full)>& full)
 {
     const QByteArray text = sql.toUtf8();
+    refuseTooLong(text.size());
     ++m_roundTrips;
     WaitForServer waiting(*this);
     if (client().mysql_real_query(m_handle, text.constData(), text.size()) != 0)

@@ -78,6 +78,8 @@ private:
     // Reads the rows of one statement by text into one set; with `full`, hands the set over to it each time it holds
     // `pageRows` rows and goes on with the set it answers, or stops where it answers nil. Answers the last set.
     Ref<RowSet> query(const QString& sql, qsizetype pageRows, const std::function<Ref<RowSet>(Ref<RowSet> full)>& full);
+    // Throws where the server would refuse a statement of `bytes` as too long for it.
+    void refuseTooLong(qsizetype bytes);
 
     Options m_options;
     st_mysql* m_handle = nullptr;
@@ -91,6 +93,8 @@ private:
     const answers::Watched* m_watched = nullptr;
     bool m_cutOff = false;
     int m_secondsWaitedWhenCut = 0;
+    // The longest statement the server takes, asked once one is long enough to come near it; 0 until then.
+    qint64 m_largestStatement = 0;
 };
 
 // A statement prepared on the server, run with values that are bound in their own binary form.

@@ -23,6 +23,29 @@ TEST_F(ServerSaving, AChangeCommittedByAnotherMemberAfterTheReadIsWarnedAboutAnd
     expectChangesAfterTheReadToBeKept(*scratch().connect());
 }
 
+TEST_F(ServerSaving, ANoteLongerThanTheServerTakesIsRefusedAgainAndAgainWhileTheSessionStays)
+{
+    const qint64 largest = value("SELECT @@max_allowed_packet").IntegerValue();
+    const QString tooLong(largest, u'n');
+    edit(1);
+    find<imTextArea>("imTA_adr_Notes")->SetText(tooLong);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        save();
+        EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("max_allowed_packet")));
+        EXPECT_EQ(find<imTextArea>("imTA_adr_Notes")->Text().size(), largest);
+        EXPECT_FALSE(imUI::isBrowsing());
+    }
+    EXPECT_THAT(rows("SELECT COALESCE(LENGTH(Notes), 0) FROM im_addresses WHERE id = 1"), testing::ElementsAre("0"));
+    const QString shorter = tooLong.left(largest / 2);
+    find<imTextArea>("imTA_adr_Notes")->SetText(shorter);
+    save();
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_THAT(rows("SELECT LENGTH(Notes) FROM im_addresses WHERE id = 1"),
+                testing::ElementsAre(QString::number(shorter.size())));
+    EXPECT_TRUE(imUI::isBrowsing());
+}
+
 // A server whose administrator left its sessions lenient, where a value that a column cannot hold is cut or changed to
 // fit, with no more than a warning.
 class LenientServer : public MySQLDatabase {
