@@ -46,6 +46,76 @@ TEST_F(ServerSaving, ANoteLongerThanTheServerTakesIsRefusedAgainAndAgainWhileThe
     EXPECT_TRUE(imUI::isBrowsing());
 }
 
+// A member whose password the administrator changes while she is logged in, and whose session the server then drops.
+class ServerSavingWithAChangedPassword : public support::RecordsOnTestServer {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+        {
+            imDB_MySQL setUp;
+            setUp.TablePrefix = "im_";
+            ASSERT_TRUE(setUp.OpenSession(serverSettings(server(), scratch().name())));
+            ASSERT_TRUE(setUp.PrepareLogin(true)) << setUp.ErrorMessage().toStdString();
+            setUp.ExecuteChecked(
+                "INSERT INTO im_addresses (LastName, City, Linkbox) VALUES ('Meier', 'Bern', 'Meier')");
+            setUp.Commit();
+        }
+        m_member = imDB_MySQL::AccountLiteral(scratch().name().right(12) + "_m") + "@'%'";
+        administrator()->ExecuteSQL("CREATE USER " + m_member + " IDENTIFIED BY 'Member-1234'");
+        administrator()->ExecuteSQL("GRANT ALL ON `" + scratch().name() + "`.* TO " + m_member);
+        // The database is there: her login asks only whether its scripts may run.
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        support::fillInServerLogin({"MySQL Server",
+                                    server().host,
+                                    server().port,
+                                    scratch().name(),
+                                    scratch().name().right(12) + "_m",
+                                    "Member-1234",
+                                    {}});
+        answer("Run scripts");
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
+        messages();
+    }
+
+    void TearDown() override
+    {
+        if (!m_member.isEmpty())
+            administrator()->ExecuteSQL("DROP USER IF EXISTS " + m_member);
+        RecordsOnTestServer::TearDown();
+    }
+
+    Ref<MySQLDatabase> administrator() const { return server().connect(); }
+
+    QString m_member;
+};
+
+TEST_F(ServerSavingWithAChangedPassword, ASaveSaysThatTheServerRefusesTheLoginNotThatItIsAway)
+{
+    edit(1);
+    find<imTextField>("imTF_adr_City")->SetText("Chur");
+    const QString session = value("SELECT CONNECTION_ID()").StringValue();
+    administrator()->ExecuteSQL("SET PASSWORD FOR " + m_member + " = PASSWORD('Changed-9876')");
+    administrator()->ExecuteSQL("KILL " + session);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        save();
+        EXPECT_THAT(messages(),
+                    testing::ElementsAre(testing::AllOf(testing::HasSubstr("Login failed"),
+                                                        testing::Not(testing::HasSubstr("server is back")))));
+        EXPECT_EQ(find<imTextField>("imTF_adr_City")->Text(), "Chur");
+        EXPECT_FALSE(imUI::isBrowsing());
+    }
+    EXPECT_EQ(administrator()
+                  ->SelectValue("SELECT City FROM `" + scratch().name() + "`.im_addresses WHERE id = 1")
+                  .StringValue(),
+              "Bern");
+}
+
 // A server whose administrator left its sessions lenient, where a value that a column cannot hold is cut or changed to
 // fit, with no more than a warning.
 class LenientServer : public MySQLDatabase {

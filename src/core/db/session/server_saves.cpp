@@ -6,6 +6,19 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/sql/mysql_database.h"
+
+namespace {
+
+// Why the session could not be opened anew. A server that answers and refuses the login, as once the member's password
+// was changed or her account removed, will not take it on the next save either: that is said, not that it is away.
+QString whyNotOpenedAnew(const DatabaseException& failure)
+{
+    return failure.ErrorNumber == MySQLDatabase::kAccessDenied ? imStrings::imDBUILoginFailed()
+                                                               : imStrings::imDetailSaveServerAway();
+}
+
+} // namespace
 
 QString serverSaves::saveFailed(const QString& reason)
 {
@@ -30,7 +43,7 @@ QString serverSaves::failureOnTheServer(const DatabaseException& error, const QS
         return text + im::nl2() + imStrings::imDetailSaveSessionReopened();
     } catch (const DatabaseException& failure) {
         im::logError("[imUI_ToSQL.failureOnTheServer] The session could not be opened anew: " + failure.Message);
-        return text + im::nl2() + imStrings::imDetailSaveServerAway();
+        return text + im::nl2() + whyNotOpenedAnew(failure);
     }
 }
 
@@ -50,6 +63,6 @@ std::optional<QString> serverSaves::serverStillAway()
         return std::nullopt;
     } catch (const DatabaseException& error) {
         im::logError("[imUI_ToSQL.serverStillAway] The session could not be opened anew: " + error.Message);
-        return saveFailed(error.Message) + im::nl2() + imStrings::imDetailSaveServerAway();
+        return saveFailed(error.Message) + im::nl2() + whyNotOpenedAnew(error);
     }
 }
