@@ -15,6 +15,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
+#include "platform/sql/row_set.h"
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/row_keys.h"
 #include "platform/ui/lists/row_texts.h"
@@ -969,7 +970,8 @@ QStringList textFirstPagesAgain(const ListFill& fill, const QString& select, con
 // the second is made only once that one comes short (`amongEmptyOnesLater`): the plan of the names' walk that it
 // asks is of no use to the many fills whose page the text's index gives whole.
 // The plan of the walk along the text's index is asked once a session where it walks the index: its round trip came
-// before every such first page.
+// before every such first page. Where the text rises, the last value of the index's first page is asked next, and the
+// page read up to it (firstRowsUpToTheLastWalked); where the page walked holds no row, no page is read along it.
 QStringList textAlongIndexes(Database& connection, const ListFill& fill, const QString& select, bool firstPageNamed,
                              const QString& firstPage, std::function<QString()>& amongEmptyOnesLater)
 {
@@ -978,12 +980,19 @@ QStringList textAlongIndexes(Database& connection, const ListFill& fill, const Q
     const QString order = completeOrder(fill.order);
     const QString walk = walkAlongTheIndexOf(fill.from, order);
     if (!walk.isEmpty() && !connection.SortsEveryRowAlongItsIndexes(walk)) {
-        amongEmptyOnesLater = [fill, select, order] {
-            return imDB::imDatabase ? emptyOnesAlongTheNextIndex(imDB::connection(), fill, select, order, false)
-                                    : QString();
-        };
-        return QStringList{firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone)} +
-               textFirstPagesAgain(fill, select, firstPage);
+        QString alongTheIndex = firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone);
+        if (const QString lastWalked = lastValueWalkedAlongTheIndexOf(fill.from, order); !lastWalked.isEmpty()) {
+            const Ref<RowSet> walked = connection.SelectSQL(lastWalked);
+            for (const RowSet& row : *walked)
+                alongTheIndex = firstRowsUpToTheLastWalked(select, fill.from, order, row);
+        }
+        if (!alongTheIndex.isEmpty()) {
+            amongEmptyOnesLater = [fill, select, order] {
+                return imDB::imDatabase ? emptyOnesAlongTheNextIndex(imDB::connection(), fill, select, order, false)
+                                        : QString();
+            };
+            return QStringList{alongTheIndex} + textFirstPagesAgain(fill, select, firstPage);
+        }
     }
     const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order);
     return amongEmptyOnes.isEmpty() ? QStringList()

@@ -12,6 +12,7 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/database.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/row_set.h"
 
 #include <QRegularExpression>
 
@@ -335,43 +336,59 @@ QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, co
 {
     const QStringList terms = termsOf(order);
     const auto leading = orderedColumnOf(terms.first().trimmed());
-    if (!leading || leading->collation.isEmpty() || text::same(leading->column, "id"))
+    if (!leading || leading->collation.isEmpty() || text::same(leading->column, "id") || !leading->falls)
         return {};
     const QString& column = leading->column;
-    const QString walkedRows = "FROM (SELECT * " + from.trimmed() + ") AS walked WHERE COLLATION(" + column + ") = '" +
-                               leading->collation + "' ORDER BY " + walkOrderOf(column, leading->falls) + " LIMIT ";
-    if (!leading->falls) {
-        // The page's rows up to the last of them by the index, and every row that ties with that one by its letters
-        // whatever their accents: those that the index holds before it are among the page's, those after it lie
-        // between it and it followed by a tab, the lowest character that sorts (as in firstEmptyRowsByWalkedTerm).
-        // Every other row comes after them, so the server reads and sorts only the page's rows and those ties: the
-        // rows below that bound, one range of the index, with those equal to the last (NULL where the page holds only
-        // empty ones) and, where the page holds any empty one, every empty one, which the index holds first. The
-        // index is walked once for them, and the rows are found by the range alone.
-        const QString pageWalked = "SELECT id, " + column + " " + walkedRows + QString::number(kFirstPageRows);
-        const QString candidatesAtMost = QString::number(kRowsWalked);
-        const QString walkedTo = "MAX(" + column + ")";
-        return select + "FROM " + table +
-               " WHERE id IN (SELECT candidate FROM (SELECT candidate, COUNT(*) OVER () AS found FROM (SELECT tie.id "
-               "AS candidate FROM (SELECT " +
-               walkedTo + " AS walkedTo, IF(COUNT(" + column + ") < COUNT(*), NULL, " + walkedTo +
-               ") AS emptyToo, CONCAT(" + walkedTo + ", CHAR(" + QString::number(kLowestSortingCharacter) +
-               " USING utf8mb4)) AS below, COUNT(*) AS walkedRows FROM (" + pageWalked +
-               ") AS pageWalked) AS bound JOIN (SELECT * " + from.trimmed() +
-               ") AS tie ON bound.walkedRows > 0 AND (tie." + column + " < bound.below OR tie." + column +
-               " <=> bound.walkedTo OR tie." + column + " <=> bound.emptyToo) LIMIT " +
-               QString::number(kRowsWalked + 1) +
-               ") AS walkedAndTies) AS candidates WHERE found <= " + candidatesAtMost + ")" + order +
-               QString(" LIMIT %1").arg(kFirstPageRows);
-    }
-    const QString walked = "SELECT id, " + column + " " + walkedRows + QString::number(rowsSortedAlone);
-    const QString fromTheLast =
-        ignoringAccents(column + " COLLATE " + leading->collation) + (leading->falls ? "" : " DESC");
+    const QString walked = "SELECT id, " + column + " FROM (SELECT * " + from.trimmed() +
+                           ") AS walked WHERE COLLATION(" + column + ") = '" + leading->collation + "' ORDER BY " +
+                           walkOrderOf(column, true) + " LIMIT " + QString::number(rowsSortedAlone);
+    const QString fromTheLast = ignoringAccents(column + " COLLATE " + leading->collation);
     const QString sortedAlone = QString::number(rowsSortedAlone);
     return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, RANK() OVER (ORDER BY " + fromTheLast +
            ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (" + walked +
            ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR sortedAlone < " + sortedAlone + ")" + order +
            QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
+// The page's last value is asked apart from the page, whose statement then names it: a server that takes it from the
+// walk within the same statement reads the rows up to it by their ids into tables of its own, on disk for their long
+// texts, and sorts them there (on a copy of a table of 300,000 addresses 2.5 ms at the fastest, against 1.9 for the
+// two).
+QString lastValueWalkedAlongTheIndexOf(const QString& from, const QString& order)
+{
+    const QStringList terms = termsOf(order);
+    const auto leading = terms.isEmpty() ? std::nullopt : orderedColumnOf(terms.first().trimmed());
+    if (!leading || leading->collation.isEmpty() || text::same(leading->column, "id") || leading->falls)
+        return {};
+    const QString& column = leading->column;
+    return "SELECT MAX(" + column + "), COUNT(" + column + ") < COUNT(*), COUNT(*) FROM (SELECT " + column +
+           " FROM (SELECT * " + from.trimmed() + ") AS walked WHERE COLLATION(" + column + ") = '" +
+           leading->collation + "' ORDER BY " + walkOrderOf(column) +
+           QString(" LIMIT %1) AS pageWalked").arg(kFirstPageRows);
+}
+
+QString firstRowsUpToTheLastWalked(const QString& select, const QString& from, const QString& order,
+                                   const RowSet& lastWalked)
+{
+    const QStringList terms = termsOf(order);
+    const auto leading = terms.isEmpty() ? std::nullopt : orderedColumnOf(terms.first().trimmed());
+    if (!leading || lastWalked.ColumnAt(2).IntegerValue() == 0)
+        return {};
+    const QString& column = leading->column;
+    QStringList upTo;
+    if (lastWalked.IsNullAt(0) || lastWalked.ColumnAt(1).IntegerValue() != 0)
+        upTo << column + " IS NULL";
+    if (!lastWalked.IsNullAt(0)) {
+        const QString last = lastWalked.StringAt(0);
+        upTo << column + " < " + sql::quote(last + QChar(kLowestSortingCharacter)) << column + " = " + sql::quote(last);
+    }
+    // Joined, as the value may hold what QString::arg takes for its marker.
+    const auto rows = [&](const QString& name) {
+        return "FROM (SELECT * " + from.trimmed() + ") AS " + name + " WHERE (" + upTo.join(" OR ") + ")";
+    };
+    // Where more rows lie up to the value than the walk would pass, the one after that many stands for all of them.
+    return select + rows("upToWalked") + " AND (SELECT id " + rows("ties") +
+           QString(" LIMIT %1, 1) IS NULL").arg(kRowsWalked) + order + QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
 QString firstRowsWithinTheirBound(const QString& select, const QString& table, const QString& from,

@@ -171,13 +171,26 @@ FirstRowsGathered firstRowsByTheirLeadingTermsInParts(const QString& select, con
 // The same where the order's first term orders a text column alone in a collation, for a server that keeps an index of
 // that column: the index's first rows, in its own order, stand for those of the term, which a server sorts otherwise,
 // as it takes an index for no help where the order names the collation even as the column's own. The index holds the
-// column in its own collation: where that is not the term's, the statement gives none. Where the term rises, the
-// index's first page of rows and the rows that tie with its last by their letters are read from `table` and put in
-// the whole order, which gives the list's first page; where those ties are more than kRowsWalked, it gives none. Where
-// it falls, the index's first `rowsSortedAlone` rows are ranked, and the rows of those kept read, as above.
-// Empty where the first term orders no such column.
+// column in its own collation: where that is not the term's, the statement gives none. Where the term falls, the
+// index's first `rowsSortedAlone` rows are ranked, and the rows of those kept read from `table`, as above. Empty where
+// the first term orders no such column, or rises, which firstRowsUpToTheLastWalked reads.
 QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
                                  int rowsSortedAlone);
+// Where that term rises: the statement of the last value of the index's first page of rows, in one row of three
+// columns: that value (NULL where the page holds only empty ones), whether any of the page is empty (1 or 0), and how
+// many rows the page holds (none where the index's collation is not the term's). Empty where the first term orders no
+// such column, or falls.
+QString lastValueWalkedAlongTheIndexOf(const QString& from, const QString& order);
+// The first page of `from` in `order` given that row, `lastWalked`: every row up to that value and every row that ties
+// with it by its letters whatever their accents, which the index holds from that one up to it followed by a tab, the
+// lowest character that sorts (as in firstEmptyRowsByWalkedTerm), with every empty one where the page holds any, which
+// the index holds first. Every other row comes after them, so the server reads and sorts only those: one range of the
+// index, named by the value written into the statement, which the server reads from the table itself and sorts
+// without a table of its own in between. The rows are the same whatever was written after the value was read: rows
+// that came below it meanwhile come with it, and where rows went, the page comes short. Where those rows are more than
+// kRowsWalked, it gives none; empty where the page walked held no row.
+QString firstRowsUpToTheLastWalked(const QString& select, const QString& from, const QString& order,
+                                   const RowSet& lastWalked);
 // The same where the order's first term is dear to make for every row, as an amount's rounding, and `bound` a term
 // that the server makes sooner (KeptTermOnServer::bound), which holds where the condition `boundHolds` on the last
 // bound read does (KeptTermOnServer::boundHolds): the first `rowsSortedAlone` rows by the bound and the id are read,

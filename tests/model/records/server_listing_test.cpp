@@ -143,6 +143,16 @@ protected:
         return ScopeExit([] { imDB::connection().BeforeStatement = nullptr; });
     }
 
+    // Whether the server gathers the rows of `sql` in a table of its own before it sends them, as it sorts a join.
+    static bool gathersInATableOfItsOwn(const QString& sql)
+    {
+        const Ref<RowSet> plan = imDB::connection().SelectSQL("EXPLAIN " + sql);
+        for (const RowSet& step : *plan)
+            if (step.Column("Extra").StringValue().contains("temporary"))
+                return true;
+        return false;
+    }
+
     static QStringList idsOfRowsOf(const QString& sql, const QVariantList& values = {})
     {
         const int idColumn = int(sql.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
@@ -450,10 +460,11 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
     // the column's index, by the column first, and in the whole order.
     enum class Read { emptyOnesByName, alongTheIndex, columnFirst, wholeOrder };
     const auto readOf = [](const QString& sql) {
-        return sql.contains(" AS firstOnes")                  ? Read::emptyOnesByName
-               : sql.contains(") AS walked WHERE COLLATION(") ? Read::alongTheIndex
-               : sql.contains(" AS byLeadingTerms")           ? Read::columnFirst
-                                                              : Read::wholeOrder;
+        if (sql.contains(" AS firstOnes"))
+            return Read::emptyOnesByName;
+        if (sql.contains(") AS walked WHERE COLLATION(") || sql.contains(") AS upToWalked WHERE ("))
+            return Read::alongTheIndex;
+        return sql.contains(" AS byLeadingTerms") ? Read::columnFirst : Read::wholeOrder;
     };
     using enum Read;
     struct Case {
@@ -512,6 +523,12 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          {alongTheIndex}},
         {"by the occupation, the first of them alike but for their accents",
          {"UPDATE im_addresses SET Occupation = ELT(id % 3 + 1, 'Ärztin', 'arztin', 'Arztin') WHERE id % 60 = 0"},
+         occupation,
+         false,
+         {alongTheIndex}},
+        // The page's last value is written into the page's statement as a text.
+        {"by the occupation, the first of them with a quote and a backslash",
+         {"UPDATE im_addresses SET Occupation = 'A''s \\ job' WHERE id % 60 = 0"},
          occupation,
          false,
          {alongTheIndex}},
@@ -667,6 +684,11 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         // A page along the column's index is read alone, and the empty ones along the names' index only where it
         // came short: only then is that walk's plan asked.
         if (each.reads.front() == alongTheIndex) {
+            // Rising, the page is read from one range of the table and sorted there: the last value of the index's
+            // first page, taken within the same statement, had the server read the rows up to it into tables of its
+            // own, on disk for their long texts, and sort them there.
+            if (!each.descending && !pages.isEmpty())
+                EXPECT_FALSE(gathersInATableOfItsOwn(pages.first())) << each.what;
             EXPECT_FALSE(probed) << each.what;
             EXPECT_EQ(restBeganAt, kFirstPageRows) << each.what;
             EXPECT_EQ(namesWalkPlanned, each.reads.size() > 1 && !each.descending) << each.what;
