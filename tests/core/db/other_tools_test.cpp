@@ -1888,3 +1888,32 @@ TEST_P(SearchesOfOtherTools, WhileAnotherTriggerWritesTheIndexsTablesEverySearch
     EXPECT_EQ(scanned("%koala%"), QStringList{"8"});
     EXPECT_EQ(scanned("%emu%"), QStringList{"9"});
 }
+
+// The same trigger dropped by a script's SQL before any search of the session has asked the index: the next rest
+// compares the index with the records, so the writes that the trigger left unnoted meanwhile are found by the index.
+TEST_P(SearchesOfOtherTools, WhatAnotherTriggerLeftUnnotedIsFoundOnceTheProgramDroppedItBeforeAnySearch)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN "
+                      "DELETE FROM im_search_addresses_changed; END;\nPRAGMA integrity_check;\n"),
+              "ok");
+    ASSERT_TRUE(reopen());
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    execute("UPDATE im_addresses SET LastName = 'Koala' WHERE id = 8");
+    ASSERT_EQ(noted(), 0);
+    imDB::searchIndexByHandBeginning(imDB::Schema(imDB::connection(), imDB::prefix()));
+    execute("DROP TRIGGER eats_notes");
+    imDB::searchIndexNamedByHand(imDB::Schema(imDB::connection(), imDB::prefix()), "DROP TRIGGER eats_notes");
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    for (const QString pattern : {"%koala%", "%bel0001%"}) {
+        SCOPED_TRACE(pattern.toStdString());
+        const QString term = searchTerm(pattern);
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(term), scanned(pattern));
+    }
+    EXPECT_EQ(scanned("%koala%"), QStringList{"8"});
+}

@@ -98,5 +98,10 @@ void searchIndexFilingCommitted(const Database& filing, qint64 lockedAt, const Q
 // after another program's write, so that a search looks into every record until the next rest has compared the index
 // with the records, and its checks are asked again. Throws nothing.
 void searchIndexNamedByHand(const Schema& schema, const QString& statements);
+// Told just before such statements begin, outside any transaction: a trigger of anybody else's that writes to a
+// module's index's tables, as one that deletes the notes of every write, may have left the program's own writes unnoted
+// since the last search, and the statements may drop it, after which nothing would tell of those writes. Where one
+// stands now, its table is compared with its records once it has gone. Throws nothing.
+void searchIndexByHandBeginning(const Schema& schema);
 
 } // namespace imDB

@@ -1101,6 +1101,21 @@ std::optional<std::pair<int, qint64>> othersSeenNow(const Schema& schema)
     return std::pair{found->connection, found->othersSeen};
 }
 
+// Whether a trigger of anybody else's writes to the table's index's tables now (othersTriggersName), which the watch
+// then keeps in mind: where one was seen and has gone since, the writes of the program's own that it left unnoted
+// meanwhile are told by no other connection's commit, so the table waits to be compared with its records.
+bool othersTriggersStand(const Schema& schema, Watched* watched, const QString& table)
+{
+    if (othersTriggersName(schema, table)) {
+        if (watched)
+            watched->namedByOthers.insert(table);
+        return true;
+    }
+    if (watched && watched->namedByOthers.erase(table) > 0)
+        watched->due.insert(table);
+    return false;
+}
+
 // How a search finds the records now: where another program has written since the program last looked, maybe
 // unnoted (watchedNow), or where the index does not answer for its records, which is then made anew at the next rest
 // (searchIndexKeptUp), by a look into every record.
@@ -1110,13 +1125,8 @@ SearchWay wayNow(const Schema& schema, const QString& table)
     // deletes the notes of the program's writes: no search asks the index while one stands, and once it has gone the
     // next rest compares the index with the records, as after another program's write.
     Watched* watched = watchedNow(schema);
-    if (othersTriggersName(schema, table)) {
-        if (watched)
-            watched->namedByOthers.insert(table);
+    if (othersTriggersStand(schema, watched, table))
         return SearchWay::everyRecord;
-    }
-    if (watched && watched->namedByOthers.erase(table) > 0)
-        watched->due.insert(table);
     if (watched && watched->due.contains(table))
         return SearchWay::everyRecord;
     if (!isKeptUp(schema, table) || !answers(schema, table))
@@ -1177,7 +1187,12 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     // (searchIndexKeptUp), and no search asks it meanwhile.
     // One that lost takings is made anew first (searchIndexKeptUp), while the table still waits, so that no search asks
     // it meanwhile, and is compared after.
-    if (Watched* watched = watchedNow(schema); watched && watched->due.contains(table)) {
+    // A trigger of anybody else's seen before is looked for again, so that the rest compares the index once it has
+    // gone, also where no search came since; no other rest reads the catalogue's triggers for it.
+    Watched* watched = watchedNow(schema);
+    if (watched && watched->namedByOthers.contains(table))
+        othersTriggersStand(schema, watched, table);
+    if (watched && watched->due.contains(table)) {
         if (!keepsEveryTaking(schema, table))
             return {};
         if (!answers(schema, table) || leftAsideUntilCompared(schema, table))
@@ -1297,6 +1312,19 @@ void searchIndexNamedByHand(const Schema& schema, const QString& statements)
         ++watched->othersSeen;
     } catch (const DatabaseException&) {
         // The file cannot be read now: the next search's look at it fails, or sees another program's write, alike.
+    }
+}
+
+void searchIndexByHandBeginning(const Schema& schema)
+{
+    try {
+        Watched* watched = watchedNow(schema);
+        if (!watched)
+            return;
+        for (const RecordTable& table : recordTables())
+            othersTriggersStand(schema, watched, table.name);
+    } catch (const DatabaseException&) {
+        // The file cannot be read now: the statements fail alike.
     }
 }
 

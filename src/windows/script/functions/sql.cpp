@@ -67,6 +67,8 @@ QString execute(const Call& call, const QString& statements)
     std::optional<Transaction> transaction;
     try {
         Database& connection = imDB::connection();
+        if (dynamic_cast<SQLiteDatabase*>(&connection))
+            imDB::searchIndexByHandBeginning(imDB::Schema(connection, imDB::prefix()));
         transaction.emplace(connection);
         if (auto* local = dynamic_cast<SQLiteDatabase*>(&connection))
             local->ExecuteScript(statements);
