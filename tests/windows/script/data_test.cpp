@@ -137,6 +137,80 @@ TEST_F(ScriptData, ExecuteIntoTheSearchIndexLeavesItAsideUntilItIsCompared)
     EXPECT_EQ(scanned("%bel0001%").size(), 10);
 }
 
+// What another program left in the file for the index's notes, as a trigger of its own that deletes the notes of every
+// write, or a table of another shape under their name, never hides nor refuses what a script's SQL writes: a trigger
+// dropped by the script before any search has seen it leaves the index to be compared at the next rest, and a table
+// that refuses the notes is made anew, after which the script's statements run once more.
+TEST_F(ScriptData, ExecuteIsFoundWhateverAnotherProgramLeftForTheIndexsNotes)
+{
+    const QStringList columns = {"LastName", "FirstName"};
+    const auto term = [&](const QString& pattern) {
+        return imDB::imDatabase->SearchPredicateOfColumns("addresses", columns,
+                                                          imDB::imDatabase->PrepareSearch(pattern));
+    };
+    const auto found = [](const QString& condition) {
+        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
+    };
+    const auto scanned = [&](const QString& pattern) {
+        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + columns.join(", ") +
+                     ")");
+    };
+    const auto rest = [] {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int tries = 0; tries < 20; ++tries) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    };
+    const auto anotherProgram = [](const QString& statements) {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteScript(statements);
+    };
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO im_addresses "
+            "(LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
+    ASSERT_NO_FATAL_FAILURE(rest());
+    // The trigger is compared at a rest once another program's commit has been seen, so one comes before the script;
+    // the table is made anew at a rest, so the script comes first.
+    const struct {
+        const char* what;
+        QString left;
+        bool restFirst;
+    } cases[] = {
+        {"a trigger that deletes the notes",
+         "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN DELETE FROM im_search_addresses_changed; END",
+         true},
+        {"a table that refuses them",
+         "DROP TABLE im_search_addresses_changed; "
+         "CREATE TABLE im_search_addresses_changed (record INTEGER, since TEXT NOT NULL)",
+         false},
+    };
+    int renamed = 0;
+    for (const auto& [what, left, restFirst] : cases) {
+        SCOPED_TRACE(what);
+        anotherProgram(left);
+        if (restFirst)
+            ASSERT_NO_FATAL_FAILURE(rest());
+        ++renamed;
+        const QString name = QString("koala%1").arg(renamed);
+        EXPECT_EQ(printed("Print SQLExecute(\"UPDATE im_addresses SET LastName = '" + name +
+                          "' WHERE id = " + QString::number(renamed) + "\")"),
+                  "");
+        EXPECT_EQ(printed("Print SQLExecute(\"DROP TRIGGER IF EXISTS eats_notes\")"), "");
+        ASSERT_NO_FATAL_FAILURE(rest());
+        for (const QString& pattern : {"%" + name + "%", QString("%bel0001%")}) {
+            SCOPED_TRACE(pattern.toStdString());
+            EXPECT_THAT(term(pattern).toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(found(term(pattern)), scanned(pattern));
+        }
+        EXPECT_EQ(scanned("%" + name + "%"), QStringList{QString::number(renamed)});
+    }
+}
+
 TEST_F(ScriptData, ARollbackThatFailsAfterAFailedStatementIsLogged)
 {
     imLog::Finish();

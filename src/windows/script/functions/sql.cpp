@@ -52,6 +52,18 @@ QStringList selectWithCommas(const Call& call, const QString& query)
     return selectSeparated(call, query, ",");
 }
 
+// Whether the connection mended what the statements failed for, outside any transaction.
+bool mended(Database& connection, const DatabaseException& failure)
+{
+    if (!connection.MendsFailure || connection.InTransaction())
+        return false;
+    try {
+        return connection.MendsFailure(failure);
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
+
 // All statements of the text take effect, or none.
 QString execute(const Call& call, const QString& statements)
 {
@@ -64,26 +76,34 @@ QString execute(const Call& call, const QString& statements)
         call.log(failure + ", SQL : " + statements);
         return "[" + call.caller() + "] " + failure;
     }
-    std::optional<Transaction> transaction;
-    try {
-        Database& connection = imDB::connection();
-        if (dynamic_cast<SQLiteDatabase*>(&connection))
-            imDB::searchIndexByHandBeginning(imDB::Schema(connection, imDB::prefix()));
-        transaction.emplace(connection);
-        if (auto* local = dynamic_cast<SQLiteDatabase*>(&connection))
-            local->ExecuteScript(statements);
-        else
-            imDB::imDatabase->ExecuteChecked(statements);
-        transaction->commit();
-        if (dynamic_cast<SQLiteDatabase*>(&connection))
-            imDB::searchIndexNamedByHand(imDB::Schema(connection, imDB::prefix()), statements);
-        return {};
-    } catch (const DatabaseException& error) {
-        call.log("ERROR  : " + error.Message + ", SQL : " + statements);
-        // A rollback that fails is told, and the script still gets the first failure.
-        if (transaction && !transaction->rollback())
-            call.log("ROLLBACK : " + transaction->rollbackError());
-        return "[" + call.caller() + "] ERROR  : " + error.Message;
+    Database& connection = imDB::connection();
+    auto* local = dynamic_cast<SQLiteDatabase*>(&connection);
+    if (local)
+        imDB::searchIndexByHandBeginning(imDB::Schema(connection, imDB::prefix()));
+    // A table that the file's own triggers write, which another program dropped or replaced, fails the statements
+    // that fire them: once it is mended they run once more, as every other write of the user's does.
+    for (bool mayMend = true;; mayMend = false) {
+        std::optional<Transaction> transaction;
+        try {
+            transaction.emplace(connection);
+            if (local)
+                local->ExecuteScript(statements);
+            else
+                imDB::imDatabase->ExecuteChecked(statements);
+            transaction->commit();
+            if (local)
+                imDB::searchIndexNamedByHand(imDB::Schema(connection, imDB::prefix()), statements);
+            return {};
+        } catch (const DatabaseException& error) {
+            // A rollback that fails is told, and the script still gets the first failure.
+            const bool rolledBack = !transaction || transaction->rollback();
+            if (rolledBack && mayMend && mended(connection, error))
+                continue;
+            call.log("ERROR  : " + error.Message + ", SQL : " + statements);
+            if (!rolledBack)
+                call.log("ROLLBACK : " + transaction->rollbackError());
+            return "[" + call.caller() + "] ERROR  : " + error.Message;
+        }
     }
 }
 
