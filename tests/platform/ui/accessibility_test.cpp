@@ -30,9 +30,11 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <set>
+#include <thread>
 
 using testing::ElementsAre;
 
@@ -1564,6 +1566,37 @@ TEST_F(Accessibility, WhatIsToldOnceReadWaitsForAReaderToBeginOnTheWindowThatCom
     }
     ASSERT_TRUE(heard);
     EXPECT_GE(coming.elapsed(), 750) << "told as the window came in front";
+}
+
+// A program held for a while, as its main thread while a window loads what it shows, takes the questions that the tools
+// asked meanwhile only once it goes on: the time it was held is no quiet, and what is told once read waits as long
+// again after it. A screen reader whose question waited for the program is behind by the whole flood of the window.
+TEST_F(Accessibility, WhatIsToldOnceReadWaitsAgainOnceTheProgramWasHeld)
+{
+    window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
+    HeardEvents events;
+    accessibility::installEventGate();
+    letTheEventsDieDown();
+    events.take();
+    window->AnnounceOnceRead("Logged in.");
+    // Longer than the events must be quiet to count as died down, before the event loop turns again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    QElapsedTimer back;
+    back.start();
+    const auto told = [&] {
+        return std::ranges::any_of(events.take(), [](const HeardEvents::Heard& one) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(one.object);
+            return one.type == QAccessible::ObjectShow && reader && reader->role() == QAccessible::Notification;
+        });
+    };
+    bool heard = false;
+    while (!heard && back.elapsed() < 5000) {
+        QTest::qWait(10);
+        heard = told();
+    }
+    ASSERT_TRUE(heard);
+    EXPECT_GE(back.elapsed(), 750) << "told as the program went on, before the questions asked meanwhile";
 }
 
 // A field filled while another has the keys, as a record's fields or a page that is built, tells nothing of its

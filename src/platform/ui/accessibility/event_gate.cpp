@@ -127,10 +127,19 @@ public:
         m_times.push_back(m_clock.elapsed());
         forgetOld();
     }
+    // The program takes the questions again from now on, after a while in which it took none.
+    void unheard()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_heardFrom = m_clock.elapsed();
+    }
     bool settled()
     {
         forgetOld();
-        return held == 0 && std::ssize(m_times) <= kTrickle;
+        const qint64 now = m_clock.isValid() ? m_clock.elapsed() : 0;
+        return held == 0 && std::ssize(m_times) <= kTrickle &&
+               (m_heardFrom < 0 || now - m_heardFrom >= kQuietMilliseconds);
     }
 
     // Of EventsHeldUnsettled, on the main thread.
@@ -146,6 +155,8 @@ private:
 
     QElapsedTimer m_clock;
     std::deque<qint64> m_times;
+    // Since when the program has taken the questions as they came, where it was held before.
+    qint64 m_heardFrom = -1;
 };
 RecentEvents g_recent;
 
@@ -846,6 +857,11 @@ bool accessibility::eventsHaveSettled()
 {
     Questions::watch();
     return g_recent.settled();
+}
+
+void accessibility::eventsWentUnheard()
+{
+    g_recent.unheard();
 }
 
 void accessibility::installEventGate()

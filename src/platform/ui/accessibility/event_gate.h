@@ -31,6 +31,10 @@ void installEventGate();
 // while its queue is long it drops what a control that has no focus announces. Hardly an event has come and hardly a
 // question has been asked for a while.
 bool eventsHaveSettled();
+// The program was held for a while and took no question meanwhile, as its main thread while a window loads what it
+// shows: the questions that the tools asked then come only now, so the quiet before counts for nothing, and the events
+// have died down once they have been quiet as long again.
+void eventsWentUnheard();
 
 // While one lives, the events count as not yet died down, as while a screen reader still reads a flood: a test that
 // looks at what waits for them holds them so, where a loaded machine could take the whole quiet over its own steps.
