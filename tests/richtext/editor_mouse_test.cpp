@@ -32,24 +32,29 @@ QPoint pointOf(RichTextEditor& editor, qint64 paragraph, qint64 offset)
     return {};
 }
 
+// A click that counts as the next of a series with the press before it, however slowly a loaded machine delivers the
+// two: the editor counts a series by the time between the presses as it takes them.
+void clickAgain(const Ref<RichTextEditor>& editor, QPoint point)
+{
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60'000);
+    Driver::click(editor, point);
+    QApplication::setDoubleClickInterval(interval);
+}
+
 TEST_F(Mouse, ClicksPlaceTheCaretAndSelectWordsAndParagraphs)
 {
     open("first words_here\rsecond line");
     click(editor, pointOf(*editor, 0, 8));
     EXPECT_EQ(caret(), "0:8");
     wait(System::DoubleClickInterval() + 50);
-    doubleClick(editor, pointOf(*editor, 0, 8));
+    click(editor, pointOf(*editor, 0, 8));
+    clickAgain(editor, pointOf(*editor, 0, 8));
     EXPECT_EQ(selection(), "0:6-0:11") << "the underscore ends the word";
     wait(System::DoubleClickInterval() + 50);
     click(editor, pointOf(*editor, 1, 3));
-    {
-        // The second and third press count as one series with the first however slowly a loaded machine delivers them.
-        const int interval = QApplication::doubleClickInterval();
-        QApplication::setDoubleClickInterval(60'000);
-        click(editor, pointOf(*editor, 1, 3));
-        click(editor, pointOf(*editor, 1, 3));
-        QApplication::setDoubleClickInterval(interval);
-    }
+    clickAgain(editor, pointOf(*editor, 1, 3));
+    clickAgain(editor, pointOf(*editor, 1, 3));
     EXPECT_EQ(selection(), "1:0-1:11");
     wait(System::DoubleClickInterval() + 50);
     click(editor, pointOf(*editor, 0, 2));
@@ -182,7 +187,8 @@ TEST_F(Mouse, ALinkShowsTheHandAndAClickOnItTellsTheOwner)
     click(editor, pointOf(*editor, 0, 11));
     EXPECT_THAT(clicked, testing::ElementsAre("https://example.org/manual"));
     wait(System::DoubleClickInterval() + 50);
-    doubleClick(editor, pointOf(*editor, 0, 10));
+    click(editor, pointOf(*editor, 0, 10));
+    clickAgain(editor, pointOf(*editor, 0, 10));
     EXPECT_EQ(selection(), "0:8-0:14");
 }
 
