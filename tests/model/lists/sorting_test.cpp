@@ -2119,10 +2119,14 @@ TEST_F(Sorting, ARecordThatAnotherProgramWritesDuringALongFillComesInItsPlace)
         lists::clickHeader(list(), kCity);
         allIn();
         build();
-        build();
-        ASSERT_EQ(
-            rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_addresses_kept_%'").size(),
-            1);
+        // The index of the kept sort is made once the lists have rested after that fill, which the work behind the
+        // window that the fills began, and other lists that fill meanwhile, may put off by several rests; another fill
+        // would begin the rests anew.
+        const auto keptIndexes = [&] {
+            return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_addresses_kept_%'");
+        };
+        ASSERT_TRUE(waitUntil([&] { return file.AwaitBackgroundWrites() && !keptIndexes().isEmpty(); }, 20000));
+        ASSERT_EQ(keptIndexes().size(), 1);
         {
             SCOPED_TRACE("kept sort");
             fillWhileAnotherProgramWrites("`order_kept`");
