@@ -146,15 +146,17 @@ TEST_F(DatabaseTools, AFailureLeavesTheFileAndSaysSo)
 }
 
 // The process dies at moments all through the encryption: each time the file is whole, either still plain or already
-// encrypted, and holds every record.
+// encrypted, and holds every record. The moments grow until the encryption has had time to end three times, however
+// long a loaded machine takes for it.
 TEST_F(DatabaseTools, AKillDuringTheEncryptionLosesNothing)
 {
     const QByteArray plain = file.readAll();
     type("TextFieldEncryptKey", "Sesame");
     int killed = 0;
     int finished = 0;
+    int failed = 0;
     int encrypted = 0;
-    for (int delay = 0; finished < 3 && delay < 5'000'000; delay += std::max(delay / 4, 500)) {
+    for (qint64 delay = 0; finished < 3 && failed == 0; delay += std::max<qint64>(delay / 4, 500)) {
         SCOPED_TRACE(delay);
         const auto database = imDB::imDBProps->myDB.cast<SQLiteDatabase>();
         database->Close();
@@ -173,7 +175,7 @@ TEST_F(DatabaseTools, AKillDuringTheEncryptionLosesNothing)
             window->PushButtonEncrypt->Press();
             _exit(imDB::imDBProps->EncryptionKey == "Sesame" ? 0 : 1);
         }
-        usleep(delay);
+        usleep(useconds_t(delay));
         kill(child, SIGKILL);
         int state = 0;
         waitpid(child, &state, 0);
@@ -181,13 +183,15 @@ TEST_F(DatabaseTools, AKillDuringTheEncryptionLosesNothing)
             ++killed;
         else if (WIFEXITED(state) && WEXITSTATUS(state) == 0)
             ++finished;
+        else
+            ++failed;
         const qint64 underKey = addressesUnder("Sesame");
         const qint64 asPlain = addressesUnder("");
         ASSERT_TRUE((underKey == 200 && asPlain == -1) || (asPlain == 200 && underKey == -1));
         encrypted += underKey == 200;
     }
+    EXPECT_EQ(failed, 0) << "an encryption that was left to end ended without the key";
     EXPECT_GT(killed, 5);
-    EXPECT_GE(finished, 3);
     EXPECT_GT(encrypted, 0);
 }
 
