@@ -12,6 +12,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
 #include "support/layout_editing.h"
 #include "support/program_fixture.h"
 #include "windows/main/main_window.h"
@@ -93,6 +94,9 @@ protected:
         const FolderItem file(support::inHome("layout.rsd"));
         file.Remove();
         answerFile(file.NativePath());
+        // A desktop that shows the file in its folder.
+        desktop::interceptOpening([](const QString&) { return true; });
+        const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
         choose("AdminScreenFieldsExport");
         ASSERT_THAT(messages(), testing::Each(testing::Not(testing::HasSubstr("rror"))));
         {

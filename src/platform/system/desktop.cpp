@@ -5,8 +5,10 @@
 #include "platform/system/process.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 namespace desktop {
@@ -43,7 +45,36 @@ QString addressOf(const FolderItem& item)
     return QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded);
 }
 
-// `failed` runs on the main thread when no file manager answers.
+const char* const kFileManager = "org.freedesktop.FileManager1";
+
+// Whether a file manager is on the session bus, or the bus starts one when it is called: asked of the bus, which
+// answers at once, where a call of the file manager that is not there would fail only after the launcher of the folder
+// has.
+bool fileManagerOnTheBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (bus.interface()->isServiceRegistered(kFileManager))
+        return true;
+    const QDBusMessage answer = bus.call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames"));
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+           answer.arguments().constFirst().toStringList().contains(kFileManager);
+}
+
+// Whether the desktop names a program that opens folders, asked without starting one. Only a desktop that cannot say
+// as much in a moment is taken at its word.
+bool opensFolders()
+{
+    constexpr int kTimeout = 2000;
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty() || QStandardPaths::findExecutable("xdg-mime").isEmpty())
+        return false;
+    const process::Result answer = process::run("xdg-mime", {"query", "default", "inode/directory"}, kTimeout);
+    return !answer.finished || (answer.exitCode == 0 && !answer.output.trimmed().isEmpty());
+}
+
+// Where the file manager does not answer, the folder is opened.
 void showInFileManager(const FolderItem& item, std::function<void()> failed)
 {
     constexpr int kTimeout = 3000;
@@ -84,7 +115,14 @@ void revealAside(const FolderItem& item, std::function<void()> failed)
     const FolderItem folder = item.Parent();
     if (g_opener)
         return openAside(folder, std::move(failed));
-    showInFileManager(item, [folder, failed = std::move(failed)] { openAside(folder, failed); });
+    // What shows the file is known before anything is started, so that where nothing can, the caller hears of it now,
+    // as the work that saved the file ends, and not seconds later, when whatever it tells would take the keys typed
+    // meanwhile. A program that takes the request opens a window of its own; what goes wrong in it later is its own.
+    if (fileManagerOnTheBus())
+        return showInFileManager(item, [folder] { openAside(folder, {}); });
+    if (opensFolders())
+        return openAside(folder, {});
+    report(failed);
 }
 
 void GotoURLAside(const QString& url, std::function<void()> failed)

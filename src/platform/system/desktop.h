@@ -14,8 +14,9 @@ namespace desktop {
 // it has, which is decided within seconds; without `taken`, `failed` runs whenever the desktop gives up, however late.
 // A request that is refused at once, as a missing item, calls `failed` in the same way.
 void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken = {});
-// Shows the item in the file manager, or else opens its folder; `failed` runs on the main thread where neither could be
-// done, as on a desktop without a file manager.
+// Shows the item in the file manager, or else opens its folder; `failed` runs on the main thread, as soon as the call
+// has returned, where the desktop has nothing that could do either, as one without a file manager. Once a program has
+// taken the request, nothing more is reported.
 void revealAside(const FolderItem& item, std::function<void()> failed = {});
 // Only http, https, mailto and file addresses, of at most `kLongestAddress` characters once encoded.
 void GotoURLAside(const QString& url, std::function<void()> failed);

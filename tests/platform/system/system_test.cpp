@@ -201,17 +201,25 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
     desktop::GotoURLAside("mailto:?bcc=anna@example.org", answer.failed());
     EXPECT_EQ(answer.awaited(), "failed");
 
-    // Where no file manager answers, the item's folder is opened.
+    // Where no file manager answers, the item's folder is opened by the program that the desktop has for folders.
     const FolderItem letter(support::inHome("letter.txt"));
     letter.writeAll("Dear Anna");
+    install("xdg-mime", "[ \"$*\" = 'query default inode/directory' ] && echo folders.desktop");
     install("xdg-open", "printf %s \"$1\" > '" + release.NativePath() + "'");
-    desktop::revealAside(letter);
+    desktop::revealAside(letter, answer.failed());
     EXPECT_TRUE(
         support::eventually([&] { return release.Exists() && release.readAll() == letter.Parent().URLPath(); }));
-    // Where that cannot be opened either, the caller hears of it.
-    install("xdg-open", "exit 3");
+    release.Remove();
+    // Where it has none, the caller hears of it while the launcher, which would look for one for seconds, has not even
+    // been started: told as late as the launcher gives up, the news would take the keys typed meanwhile.
+    const FolderItem started(support::inHome("started"));
+    install("xdg-mime", "exit 0");
+    install("xdg-open", "touch '" + started.NativePath() + "'\nwhile [ ! -e '" + release.NativePath() +
+                            "' ]; do /bin/sleep 0.01; done\nexit 3");
     desktop::revealAside(letter, answer.failed());
     EXPECT_EQ(answer.awaited(), "failed");
+    EXPECT_FALSE(started.Exists());
+    release.writeAll("");
     qputenv("PATH", path);
 }
 

@@ -4,6 +4,7 @@
 #include "core/log/log_window.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
 #include "windows/main/menus/menu_enabling.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/commands/actions.h"
@@ -251,6 +252,9 @@ TEST_F(Menus, ArrangementsAreSavedRestoredAndReset)
 
 TEST_F(Menus, TheLayoutIsExportedAndTheLogOpens)
 {
+    // The file is shown in its folder by a desktop that takes the request.
+    desktop::interceptOpening([](const QString&) { return true; });
+    const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
     for (const QString item : {"AdminScreenFieldsExport", "ExportModulEvent"}) {
         const FolderItem folder(support::inHome(item));
         folder.CreateFolder();

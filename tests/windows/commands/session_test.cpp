@@ -2,6 +2,7 @@
 #include "command_fixture.h"
 
 #include "core/app/app.h"
+#include "platform/system/desktop.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
 #include "windows/shell/menus/menu_bars.h"
@@ -27,6 +28,9 @@ protected:
 
 TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
 {
+    // The exported file is shown in its folder by a desktop that takes the request.
+    desktop::interceptOpening([](const QString&) { return true; });
+    const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
     const QString byDefault = caption();
     const QString file = support::inHome("layout.rsd");
     setCaption("Surname");

@@ -13,6 +13,7 @@
 #include "core/util/cipher.h"
 #include "core/util/stored_files.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "richtext/document/rich_document.h"
@@ -223,6 +224,9 @@ protected:
     {
         const FolderItem file(support::inHome("courses.rsd"));
         answerFile(file.NativePath());
+        // A desktop that shows the file in its folder.
+        desktop::interceptOpening([](const QString&) { return true; });
+        const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
         choose("AdminScreenFieldsExport");
         EXPECT_THAT(messages(), IsEmpty());
         return file;
