@@ -30,6 +30,8 @@
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
 
+#include <algorithm>
+
 using scriptManager::SaveResult;
 using scriptManager::ScriptRecords;
 
@@ -151,6 +153,22 @@ void WindowScriptClass::runCode(bool precompileOnly)
     const QString failure = engine.ExecuteSource(source, linkContext, ControlName(), precompileOnly);
     if (!failure.isEmpty())
         im::imMessageBox(failure);
+    else
+        tellMessages();
+}
+
+// The messages of a compile come into the list under the code, which the keys have not reached: the first error, or
+// else the first warning, is told with their number, so that a screen reader hears that the code did not compile
+// and why.
+void WindowScriptClass::tellMessages() const
+{
+    if (m_messages.empty())
+        return;
+    const auto error = std::ranges::find_if(m_messages, &CompilerMessage::IsError);
+    const CompilerMessage& first = error != m_messages.end() ? *error : m_messages.front();
+    Announce(imStrings::imAnnounceCompilerMessages()
+                 .replace("{count}", QString::number(m_messages.size()))
+                 .replace("{message}", first.rowText()));
 }
 
 bool WindowScriptClass::addMessage(const CompilerMessage& message)

@@ -102,6 +102,8 @@ public:
     void runCode(bool precompileOnly);
     // A row in the error list for a message of the compiler; marks an error's line. Answers whether it is shown.
     bool addMessage(const CompilerMessage& message);
+    // Tells a screen reader what the compile listed, if anything.
+    void tellMessages() const;
 
     // ======== The custom properties (script_manager_pages.cpp)
 

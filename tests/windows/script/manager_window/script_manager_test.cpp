@@ -41,6 +41,7 @@
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
 #include "support/program_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/link/link_window.h"
 #include "windows/main/main_window.h"
 #include "windows/script/manager/custom_properties.h"
@@ -635,11 +636,15 @@ TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
     EXPECT_FALSE(isOpen(window));
 }
 
+// The list is told too, to a screen reader, whose keys stay on the button: what the compile found and the first error.
 TEST_F(ScriptManager, ListsCompilerErrorsAndPutsTheCaretOnThePickedOnesLine)
 {
     const auto window = open();
     typeCode("Dim a As Integer = 1\nMsgBox Str(a)\nc = 3");
+    HeardEvents events;
     click("PushButtonDoScriptPrecompile");
+    EXPECT_THAT(events.told(),
+                ElementsAre(testing::StartsWith("Compiler messages listed under the code: 1. The first: [3:1-3:2] ")));
     int row = -1;
     for (int at = 0; at < window->ErrorListbox->RowCount() && row < 0; ++at)
         if (window->ErrorListbox->CellTextAt(at).startsWith("[3:"))
@@ -658,6 +663,14 @@ TEST_F(ScriptManager, ListsCompilerErrorsAndPutsTheCaretOnThePickedOnesLine)
     EXPECT_EQ(window->ErrorListbox->RowCount(), 0);
     EXPECT_EQ(window->ScriptEditor->getErrorLine(), -1);
     EXPECT_THAT(messages(), IsEmpty());
+    // Code that compiles is told nothing, as it shows nothing.
+    window->ScriptEditor->SetFocus();
+    window->ScriptEditor->selectSegment(2, 0, 2, 5);
+    type("Dim c As Integer = a\nMsgBox Str(c)");
+    events.take();
+    click("PushButtonDoScriptPrecompile");
+    EXPECT_EQ(window->ErrorListbox->RowCount(), 0);
+    EXPECT_THAT(events.told(), IsEmpty());
 }
 
 // The facts that the compiler gives with a message are its child rows, and each leads to the message's line.
