@@ -339,7 +339,8 @@ public:
         }
         editByKey(overlay, key, [&](int dx, int dy) {
             DoMoveOverlays(dx, dy);
-            m_movedByKeys = true;
+            // The arrows move the selection: a field that has the keys and is not selected stays where it is.
+            m_arrowed = overlay.Selected() ? Arrowed::moved : Arrowed::notSelected;
             if (field)
                 ShowProperties(overlay);
             else
@@ -349,20 +350,23 @@ public:
     }
 
     // A field that the arrows moved tells where it stands once the key is let go, as its property sheet shows it,
-    // and once however often the key repeated: a screen reader heard nothing of the move.
+    // and once however often the key repeated: a screen reader heard nothing of the move. One that they could not
+    // move, as it is not selected, says so, where its place told as before would pass for a move.
     void overlayKeyUp(LayoutOverlay& overlay, const QString& key) override
     {
-        if (!movesByKey(key) || !std::exchange(m_movedByKeys, false) || !overlay.fld || !imUI::isLayouting())
+        const Arrowed arrowed = movesByKey(key) ? std::exchange(m_arrowed, Arrowed::no) : Arrowed::no;
+        const auto window = overlay.Window();
+        if (arrowed == Arrowed::no || !overlay.fld || !imUI::isLayouting() || !window)
             return;
-        if (const auto window = overlay.Window())
-            window->Announce(imStrings::imAnnounceFieldPlace()
-                                 .replace("{left}", QString::number(overlay.fld->x))
-                                 .replace("{top}", QString::number(overlay.fld->y)));
+        window->Announce(arrowed == Arrowed::moved ? imStrings::imAnnounceFieldPlace()
+                                                         .replace("{left}", QString::number(overlay.fld->x))
+                                                         .replace("{top}", QString::number(overlay.fld->y))
+                                                   : imStrings::imAnnounceFieldNotSelected());
     }
 
     void overlayFocusLost(LayoutOverlay& overlay) override
     {
-        m_movedByKeys = false;
+        m_arrowed = Arrowed::no;
         imHistoryEndGesture();
         if (auto* field = dynamic_cast<imOverlay*>(&overlay)) {
             imLayoutCancelDrag(*field);
@@ -417,8 +421,9 @@ public:
     }
 
 private:
-    // Whether the arrows moved the selection since the last key was let go.
-    bool m_movedByKeys = false;
+    // What the arrows last did to the field that has the keys, told once the key is let go.
+    enum class Arrowed { no, moved, notSelected };
+    Arrowed m_arrowed = Arrowed::no;
 
     static bool fieldMouseDown(imOverlay& overlay, int x, int y)
     {

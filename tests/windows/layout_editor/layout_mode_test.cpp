@@ -1196,16 +1196,25 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingOrAnUndoLeavesTheFocus
 }
 
 // A field that the arrows move tells its new place once the key is let go, however often the key repeated meanwhile,
-// where a screen reader heard nothing of the move.
+// where a screen reader heard nothing of the move. One that has the keys but is not selected, as the keys leave it
+// when layout mode begins, is not moved, and says so, where its place told as it was passed for a move.
 TEST_F(LayoutMode, AFieldMovedByTheArrowsTellsItsNewPlaceOnceTheKeyIsLetGo)
 {
     enter();
     const auto linkbox = overlay(kLinkbox);
-    click(linkbox, {linkbox->Width() / 2, linkbox->Height() / 2});
-    ASSERT_TRUE(linkbox->Selected());
     const QPoint place(field(kLinkbox)->x, field(kLinkbox)->y);
     const auto placeTold = [](QPoint at) { return QString("Left %1, top %2").arg(at.x()).arg(at.y()).toStdString(); };
     HeardEvents events;
+    linkbox->SetFocus();
+    ASSERT_FALSE(linkbox->Selected());
+    press(Qt::Key_Right);
+    settleHistory();
+    EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
+    EXPECT_THAT(events.told(), testing::ElementsAre(testing::StartsWith("Not moved: ")));
+
+    click(linkbox, {linkbox->Width() / 2, linkbox->Height() / 2});
+    ASSERT_TRUE(linkbox->Selected());
+    events.take();
     hold(Qt::Key_Right, 4);
     settleHistory();
     EXPECT_EQ(field(kLinkbox)->x, place.x() + 5);
