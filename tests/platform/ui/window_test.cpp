@@ -1099,8 +1099,34 @@ TEST_F(Windows, ADialogMayLackDefaultAndCancelAndTellsDismissalApart)
     messages();
 }
 
+namespace {
+
+// The texts of the nodes under the window that a screen reader takes for loose labels, and those of its paragraphs.
+std::pair<std::vector<std::string>, std::vector<std::string>> labelsAndParagraphsIn(const QAccessibleInterface& node)
+{
+    std::pair<std::vector<std::string>, std::vector<std::string>> found;
+    for (int index = 0; index < node.childCount(); ++index) {
+        const QAccessibleInterface* child = node.child(index);
+        if (!child)
+            continue;
+        const std::string text = child->text(QAccessible::Name).simplified().toStdString();
+        if (child->role() == QAccessible::StaticText)
+            found.first.push_back(text);
+        if (child->role() == QAccessible::Paragraph)
+            found.second.push_back(text);
+        auto [labels, paragraphs] = labelsAndParagraphsIn(*child);
+        found.first.insert(found.first.end(), labels.begin(), labels.end());
+        found.second.insert(found.second.end(), paragraphs.begin(), paragraphs.end());
+    }
+    return found;
+}
+
+} // namespace
+
 // The desktop's assistive tools call a message by its title, or without one by its message, and where it has no message
-// by its explanation; what the name leaves describes it. Qt's own would call one without a title by nothing.
+// by its explanation; what the name leaves describes it. Qt's own would call one without a title by nothing. The texts
+// read as paragraphs, which a screen reader reads on request: as loose labels it told them once more after the
+// description, so that "If you don't, it is lost." was heard twice.
 TEST_F(Windows, TheToolsCallAMessageByItsTitleOrElseByWhatItTells)
 {
     const struct {
@@ -1118,18 +1144,26 @@ TEST_F(Windows, TheToolsCallAMessageByItsTitleOrElseByWhatItTells)
         std::string name;
         std::string description;
         std::vector<std::string> nameless;
+        std::pair<std::vector<std::string>, std::vector<std::string>> texts;
         answerMessageWith([&] {
             QWidget* shown = QApplication::activeModalWidget();
             const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
             name = reader->text(QAccessible::Name).toStdString();
             description = reader->text(QAccessible::Description).toStdString();
             nameless = namelessIn(*shown);
+            texts = labelsAndParagraphsIn(*reader);
             shown->close();
         });
         dialog.ShowModal();
         EXPECT_EQ(name, test.name);
         EXPECT_EQ(description, test.description);
         EXPECT_THAT(nameless, testing::IsEmpty());
+        EXPECT_THAT(texts.first, testing::IsEmpty());
+        std::vector<std::string> shownTexts;
+        for (const char* text : {test.message, test.explanation})
+            if (*text)
+                shownTexts.push_back(QString(text).replace('\r', ' ').simplified().toStdString());
+        EXPECT_EQ(texts.second, shownTexts);
         messages();
     }
 }

@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -201,6 +202,22 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 };
 
+const char* const kParagraph = "readAsParagraph";
+
+// A label read as a paragraph: its text is its name.
+class ParagraphAccessible : public QAccessibleWidget {
+public:
+    explicit ParagraphAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Paragraph) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto* label = qobject_cast<QLabel*>(widget());
+        if (t == QAccessible::Name && label)
+            return label->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 bool handsFocusToAnAncestor(const QWidget& widget)
 {
     const QWidget* proxy = widget.focusProxy();
@@ -224,6 +241,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return notification;
     if (auto* shell = dynamic_cast<WindowShell*>(widget); shell && shell->isWindow())
         return new WindowAccessible(shell);
+    if (widget->property(kParagraph).toBool())
+        return new ParagraphAccessible(widget);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
     if (control && control->widget() != widget && handsFocusToAnAncestor(*widget))
         return new FocusHandedOnAccessible(widget);
@@ -295,6 +314,13 @@ void install()
         return true;
     }();
     (void)installed;
+}
+
+void readAsParagraph(QWidget& label)
+{
+    // A message may come before any control of ours was made, which installs the factory.
+    install();
+    label.setProperty(kParagraph, true);
 }
 
 bool listening()

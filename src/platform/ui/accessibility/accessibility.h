@@ -56,5 +56,8 @@ void moveListFocusCellTo(const DesktopListBox& box, int row, int column);
 // The focus that a control's parts take when the control gets it: after the toolkit's own word that the control has
 // the focus, which would otherwise be the last that the tools hear.
 void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part);
+// A text that its window's description tells already, as a message's: read as a paragraph, which a screen reader reads
+// when asked to, where a loose label is told once more after the description as the window comes.
+void readAsParagraph(QWidget& label);
 
 } // namespace accessibility

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs/message_dialog.h"
 
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/fonts.h"
@@ -150,6 +151,8 @@ private:
         if (text.isEmpty())
             return 0;
         auto* label = new QLabel;
+        // Before its text, whose change makes the tools' interface of the label where they listen.
+        accessibility::readAsParagraph(*label);
         label->setObjectName(name);
         label->setTextFormat(Qt::PlainText);
         label->setText(widgets::withLineFeeds(text));
