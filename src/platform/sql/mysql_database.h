@@ -120,6 +120,8 @@ public:
 
     // The exchanges with the server since connecting: a statement by text is one, a prepared one two.
     qint64 RoundTrips() const;
+    // What the session keeps of the database's tables is asked again once this changes.
+    using Database::definitionChanges;
 
 protected:
     Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override;

@@ -353,6 +353,62 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     EXPECT_EQ(idsOnceFilled(), idsByCity(false));
 }
 
+// A database whose address table an older program or an administrator left in the older three-byte character set
+// lists all, finds and sorts by a header as one of the program's own tables does: in the order of the program's
+// collation, the same in a list of a few rows as in a long one, whose first page came by a walk of the index.
+TEST_F(ServerListing, ATableInTheOlderCharacterSetListsFindsAndSortsInTheProgramsOrder)
+{
+    execute("ALTER TABLE im_addresses CONVERT TO CHARACTER SET utf8mb3");
+    const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
+    const auto ordered = [&](const QString& column, bool descending = false) {
+        return QString("CONVERT(%1 USING utf8mb4) COLLATE %2%3").arg(column, collation, descending ? " DESC" : "");
+    };
+    const auto inOrder = [&](const QString& column, bool descending, const QString& where = {}) {
+        return rows(QString("SELECT id FROM im_addresses %1 ORDER BY %2, %3, %4, id")
+                        .arg(where, ordered(column, descending), ordered("LastName"), ordered("FirstName")));
+    };
+    struct Case {
+        const char* what;
+        int count;
+    };
+    for (const Case& each : {Case{"a few", 40}, Case{"a long list", kLongList}}) {
+        SCOPED_TRACE(each.what);
+        execute("DELETE FROM im_addresses");
+        addAddresses(each.count);
+        // Texts that the older character set's own collation orders otherwise: accents apart from their letters, in
+        // the long list, which the server orders (the list sorts a few rows itself, and ties them otherwise).
+        if (each.count == kLongList)
+            execute("INSERT INTO im_addresses (LastName, FirstName, City, Linkbox) VALUES ('Name1', 'F0', 'Zürich', "
+                    "'a'), "
+                    "('name1', 'F0', 'zurich', 'b'), ('Ñame1', 'F0', 'Zurich', 'c'), ('Name1', 'F0', 'zürich', 'd')");
+        imDB::imDatabase->Commit();
+
+        // The list's own order at first, then the falling last names that the header clicks below keep.
+        const bool kept = each.count == kLongList;
+        listAll();
+        EXPECT_EQ(idsOnceFilled(), inOrder("LastName", kept));
+        controller().FillListboxWithSearchResult("Name1%");
+        EXPECT_EQ(idsOnceFilled(), inOrder("LastName", kept, "WHERE " + ordered("LastName") + " LIKE 'name1%'"));
+
+        listAll();
+        idsOnceFilled();
+        const int lastName = 0;
+        const int city = 3;
+        ASSERT_EQ(list()->HeaderAt(city), "City");
+        for (const int column : {city, lastName}) {
+            const QString name = column == city ? "City" : "LastName";
+            lists::clickHeader(list(), column);
+            EXPECT_EQ(idsOnceFilled(), inOrder(name, false)) << name.toStdString();
+            lists::clickHeader(list(), column);
+            EXPECT_EQ(idsOnceFilled(), inOrder(name, true)) << name.toStdString();
+            // Kept: the list read again keeps the sort.
+            listAll();
+            EXPECT_EQ(idsOnceFilled(), inOrder(name, true)) << name.toStdString();
+        }
+        EXPECT_THAT(messages(), testing::IsEmpty());
+    }
+}
+
 // A kept sort by a text that the server gives only by a sort of every row: once a fill in that order has shown its
 // first page, the next reads its first page among the rows up to the text that ended it, whose few rows the server
 // sorts in a fraction of the time. The first page and the whole list are those of the list's statement, and the first

@@ -386,4 +386,12 @@ private:
     const MySQLDialect* m_dialect;
     // Empty where the server has no collation for the user's language.
     QString m_languageCollation;
+    // The names of the text columns of the database that are not utf8mb4, in any of its tables.
+    const TextSet& OfAnotherCharacterSet() const;
+    struct OtherCharacterSets {
+        const MySQLDatabase* of = nullptr;
+        qint64 at = -1;
+        TextSet columns;
+    };
+    mutable OtherCharacterSets m_otherCharacterSets;
 };

@@ -2,8 +2,10 @@
 #include "core/db/mysql/mysql_backend.h"
 
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "platform/base/text.h"
+#include "platform/sql/mysql_database.h"
 
 namespace {
 
@@ -78,12 +80,43 @@ QString imDB_MySQL::SearchPredicate(const QString& column, const QString& prepar
 }
 
 // The server's Unicode order ignores case, and places a letter with an accent beside its base letter; the quick sort
-// of the preferences keeps it for every language.
+// of the preferences keeps it for every language. A column that an older program or an administrator left in another
+// character set, as the three-byte utf8mb3, takes none of the utf8mb4 collations: it is ordered as utf8mb4, which its
+// index cannot give, so that its rows come in the same order as those of a utf8mb4 column.
 QString imDB_MySQL::OrderedText(const QString& column) const
 {
     const bool quick = imDB::SUPRT && imDB::SUPRT->DoQuickSort;
-    return column + " COLLATE " +
-           (quick || m_languageCollation.isEmpty() ? dialect().collation() : m_languageCollation);
+    const QString collation = quick || m_languageCollation.isEmpty() ? dialect().collation() : m_languageCollation;
+    QString name = column;
+    if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2)
+        name = name.sliced(1, name.size() - 2);
+    if (OfAnotherCharacterSet().contains(name))
+        return "CONVERT(" + column + " USING utf8mb4) COLLATE " + collation;
+    return column + " COLLATE " + collation;
+}
+
+// Asked once a session, and again once the connection changes a table's definition or the database in use.
+const TextSet& imDB_MySQL::OfAnotherCharacterSet() const
+{
+    if (!m_connection) {
+        m_otherCharacterSets = {};
+        return m_otherCharacterSets.columns;
+    }
+    if (m_otherCharacterSets.of == m_connection.get() && m_otherCharacterSets.at == m_connection->definitionChanges())
+        return m_otherCharacterSets.columns;
+    m_otherCharacterSets = {m_connection.get(), m_connection->definitionChanges(), {}};
+    try {
+        const auto found = m_connection->SelectSQL(
+            "SELECT DISTINCT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+            "CHARACTER_SET_NAME IS NOT NULL AND CHARACTER_SET_NAME<>'utf8mb4'");
+        for (const RowSet& row : *found)
+            m_otherCharacterSets.columns.insert(row.StringAt(0));
+    } catch (const DatabaseException& error) {
+        // Ordered as the program's own columns: a list of such a column then fails with the server's reason.
+        imLog::Record(error.Message, "Fehler", "imDB_MySQL.OrderedText");
+    }
+    m_otherCharacterSets.at = m_connection->definitionChanges();
+    return m_otherCharacterSets.columns;
 }
 
 bool imDB_MySQL::LeavesLanguageOrderToTheCaller() const

@@ -78,7 +78,9 @@ const imDB::RecordTextSql kServerSql = {
         [](const QString& value) {
             static const QString spaces = spaceCharacters();
             static const QString pattern = "CONCAT('^[', " + spaces + ", ']+|[', " + spaces + ", ']+$')";
-            return "REGEXP_REPLACE(COALESCE(" + value + ",'') COLLATE utf8mb4_bin," + pattern + ",'')";
+            // As utf8mb4 first: a column of an older character set takes no utf8mb4 collation of its own.
+            return "REGEXP_REPLACE(CONVERT(COALESCE(" + value + ",'') USING utf8mb4) COLLATE utf8mb4_bin," + pattern +
+                   ",'')";
         },
     .day =
         [](const QString& value, bool emptyDates) {
