@@ -520,10 +520,12 @@ void appendBound(RowSet& rows, const ResultBuffers& buffers)
 
 MySQLStatement::MySQLStatement(MySQLConnection& connection, const QString& sql) : m_connection(connection)
 {
+    // A statement to be prepared is sent whole as well, before any handle of its own is taken.
+    const QByteArray text = sql.toUtf8();
+    connection.refuseTooLong(text.size());
     m_statement = client().mysql_stmt_init(connection.handle());
     if (!m_statement)
         connection.fail();
-    const QByteArray text = sql.toUtf8();
     connection.countRoundTrip();
     WaitForServer waiting(connection);
     if (client().mysql_stmt_prepare(m_statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {

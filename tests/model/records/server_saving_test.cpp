@@ -46,6 +46,21 @@ TEST_F(ServerSaving, ANoteLongerThanTheServerTakesIsRefusedAgainAndAgainWhileThe
     EXPECT_TRUE(imUI::isBrowsing());
 }
 
+// A statement prepared with its values bound, as a new detail row whose texts are written into it, is refused alike
+// before it is sent when it is longer than the server takes, and the session stays.
+TEST_F(ServerSaving, APreparedStatementLongerThanTheServerTakesIsRefusedWhileTheSessionStays)
+{
+    const qint64 largest = value("SELECT @@max_allowed_packet").IntegerValue();
+    const QString tooLong = "SELECT '" + QString(largest, u'n') + "' FROM im_addresses WHERE id = ?";
+    try {
+        imDB::connection().Prepare(tooLong);
+        ADD_FAILURE() << "prepared";
+    } catch (const DatabaseException& error) {
+        EXPECT_THAT(error.Message.toStdString(), testing::HasSubstr("max_allowed_packet"));
+    }
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = 1"), testing::ElementsAre("Meier"));
+}
+
 // A member whose password the administrator changes while she is logged in, and whose session the server then drops.
 class ServerSavingWithAChangedPassword : public support::RecordsOnTestServer {
 protected:
