@@ -154,6 +154,9 @@ TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsMailedAsADownloadedCopy)
 
 TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsDownloadedInChunksToALocalFileWholeOrNotAtAll)
 {
+    // The copy is shown in its folder by a desktop that takes the request.
+    desktop::interceptOpening([](const QString&) { return true; });
+    const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
     fillIn("r");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));

@@ -10,7 +10,9 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/failing_statement.h"
@@ -94,7 +96,10 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
         another->SelectValue("SELECT GROUP_CONCAT(Linkbox ORDER BY id SEPARATOR '|') FROM im_addresses").StringValue(),
         "Meier|Neumann-Vogt, Nora");
 
-    // A copy of the database arrives in the download folder as a local database file, and nothing else does.
+    // A copy of the database arrives in the download folder as a local database file, and nothing else does; it is
+    // shown in its folder by a desktop that takes the request.
+    desktop::interceptOpening([](const QString&) { return true; });
+    const ScopeExit desktopBack([] { desktop::interceptOpening({}); });
     imMenuToolbarActions::imFileDownloadDatabase();
     const FolderItem downloaded = support::awaitDownloadedDatabase();
     ASSERT_TRUE(downloaded);
