@@ -2242,7 +2242,14 @@ def serve(requests, answers):
             outgoing.flush()
 
 
+# The bus library gives up on a question after 0.8 s by default. A loaded machine may keep the program from answering
+# that soon, as it loads a window it opens: the walk reads what the program tells, not how soon; a question that is
+# never answered still fails, after 10 s.
+QUESTION_MILLISECONDS, STARTUP_MILLISECONDS = 10_000, 15_000
+
+
 def main(args):
+    pyatspi.setTimeout(QUESTION_MILLISECONDS, STARTUP_MILLISECONDS)
     command = args[0]
     if command == "serve":
         serve(args[1], args[2])
