@@ -743,8 +743,9 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             // Rising, the page is read from one range of the table and sorted there: the last value of the index's
             // first page, taken within the same statement, had the server read the rows up to it into tables of its
             // own, on disk for their long texts, and sort them there.
-            if (!each.descending && !pages.isEmpty())
+            if (!each.descending && !pages.isEmpty()) {
                 EXPECT_FALSE(gathersInATableOfItsOwn(pages.first())) << each.what;
+            }
             EXPECT_FALSE(probed) << each.what;
             EXPECT_EQ(restBeganAt, kFirstPageRows) << each.what;
             EXPECT_EQ(namesWalkPlanned, each.reads.size() > 1 && !each.descending) << each.what;
