@@ -193,8 +193,9 @@ TEST_F(ScriptData, ExecuteIsFoundWhateverAnotherProgramLeftForTheIndexsNotes)
     for (const auto& [what, left, restFirst] : cases) {
         SCOPED_TRACE(what);
         anotherProgram(left);
-        if (restFirst)
+        if (restFirst) {
             ASSERT_NO_FATAL_FAILURE(rest());
+        }
         ++renamed;
         const QString name = QString("koala%1").arg(renamed);
         EXPECT_EQ(printed("Print SQLExecute(\"UPDATE im_addresses SET LastName = '" + name +
