@@ -35,7 +35,11 @@ TEST(DesktopApplications, FindsTheDefaultProgramThroughItsEntryAndStartsIt)
 {
     const QString program = support::inHome("bin/test-writer");
     const QString marker = support::inHome("started");
-    write(program, "#!/bin/sh\necho \"$@\" > '" + marker.toUtf8() + "'\n", true);
+    // Written aside and moved, so that the marker is there only once it holds the arguments.
+    write(program,
+          "#!/bin/sh\necho \"$@\" > '" + marker.toUtf8() + ".part' && mv '" + marker.toUtf8() + ".part' '" +
+              marker.toUtf8() + "'\n",
+          true);
     write(support::inHome(".local/share/applications/kalvora-writer.desktop"),
           "[Desktop Entry]\nType=Application\nName=Test Writer\nName[de]=Testschreiber\nExec=" + program.toUtf8() +
               " --new %U\n[Desktop Action New]\nName=Other\n");
