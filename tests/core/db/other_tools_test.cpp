@@ -388,6 +388,19 @@ protected:
         addAddresses(200);
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     }
+    // 200 addresses whose notes the index has taken, in a file where another program then left a trigger of its own
+    // that deletes the notes of every update of an address.
+    void leaveATriggerThatEatsTheNotes()
+    {
+        addAddresses(200);
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                          "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN "
+                          "DELETE FROM im_search_addresses_changed; END;\nPRAGMA integrity_check;\n"),
+                  "ok");
+        ASSERT_TRUE(reopen());
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    }
     // The notes that name a record; those that name none stand for a comparison of the index with the records.
     static qint64 noted() { return count("im_search_addresses_changed WHERE rowid > 0"); }
     // A search finds the records of the pattern as a look into every record does, now and after each part of what
@@ -1859,14 +1872,7 @@ TEST_P(SearchesOfOtherTools, WhileAnotherTriggerWritesTheIndexsTablesEverySearch
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
-    addAddresses(200);
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
-                      "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN "
-                      "DELETE FROM im_search_addresses_changed; END;\nPRAGMA integrity_check;\n"),
-              "ok");
-    ASSERT_TRUE(reopen());
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_NO_FATAL_FAILURE(leaveATriggerThatEatsTheNotes());
     const auto expectFound = [](bool byTheIndex) {
         for (const QString pattern : {"%koala%", "%emu%", "%bel0001%"}) {
             SCOPED_TRACE(pattern.toStdString());
@@ -1895,14 +1901,7 @@ TEST_P(SearchesOfOtherTools, WhatAnotherTriggerLeftUnnotedIsFoundOnceTheProgramD
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
-    addAddresses(200);
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
-                      "CREATE TRIGGER eats_notes AFTER UPDATE ON im_addresses BEGIN "
-                      "DELETE FROM im_search_addresses_changed; END;\nPRAGMA integrity_check;\n"),
-              "ok");
-    ASSERT_TRUE(reopen());
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_NO_FATAL_FAILURE(leaveATriggerThatEatsTheNotes());
     execute("UPDATE im_addresses SET LastName = 'Koala' WHERE id = 8");
     ASSERT_EQ(noted(), 0);
     imDB::searchIndexByHandBeginning(imDB::Schema(imDB::connection(), imDB::prefix()));

@@ -21,6 +21,39 @@ using testing::StartsWith;
 
 class ScriptData : public support::SessionFixture, public Driver {};
 
+// Searches of the addresses by two fields, as the list asks the index, against a look into every record, and the
+// index's rest behind the window brought to its end.
+class ScriptDataSearched : public ScriptData {
+protected:
+    const QStringList columns = {"LastName", "FirstName"};
+
+    QString term(const QString& pattern) const
+    {
+        return imDB::imDatabase->SearchPredicateOfColumns("addresses", columns,
+                                                          imDB::imDatabase->PrepareSearch(pattern));
+    }
+    static QStringList found(const QString& condition)
+    {
+        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
+    }
+    QStringList scanned(const QString& pattern) const
+    {
+        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + columns.join(", ") +
+                     ")");
+    }
+    static void rest()
+    {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int tries = 0; tries < 20; ++tries) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    }
+};
+
 TEST_F(ScriptData, SelectGivesOneTextForEachRowOrTheError)
 {
     execute("INSERT INTO im_addresses (LastName, City) VALUES ('O''Neil', 'Bern'), ('Zorn', NULL)");
@@ -85,30 +118,8 @@ TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
 // search index's own tables, which no trigger notes: the search looks into every record until the next rest has
 // compared the index with the records, and then asks the index again. A script's SQL that names none of them leaves
 // the index in use.
-TEST_F(ScriptData, ExecuteIntoTheSearchIndexLeavesItAsideUntilItIsCompared)
+TEST_F(ScriptDataSearched, ExecuteIntoTheSearchIndexLeavesItAsideUntilItIsCompared)
 {
-    const QStringList columns = {"LastName", "FirstName"};
-    const auto term = [&](const QString& pattern) {
-        return imDB::imDatabase->SearchPredicateOfColumns("addresses", columns,
-                                                          imDB::imDatabase->PrepareSearch(pattern));
-    };
-    const auto found = [](const QString& condition) {
-        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
-    };
-    const auto scanned = [&](const QString& pattern) {
-        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + columns.join(", ") +
-                     ")");
-    };
-    const auto rest = [] {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
-        for (int tries = 0; tries < 20; ++tries) {
-            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
-                imDB::FileTriggers::BehindTheWindow::nothingLeft)
-                return;
-            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
-        }
-        FAIL() << "the index did not take what was noted";
-    };
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO im_addresses "
             "(LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
     ASSERT_NO_FATAL_FAILURE(rest());
@@ -141,30 +152,8 @@ TEST_F(ScriptData, ExecuteIntoTheSearchIndexLeavesItAsideUntilItIsCompared)
 // write, or a table of another shape under their name, never hides nor refuses what a script's SQL writes: a trigger
 // dropped by the script before any search has seen it leaves the index to be compared at the next rest, and a table
 // that refuses the notes is made anew, after which the script's statements run once more.
-TEST_F(ScriptData, ExecuteIsFoundWhateverAnotherProgramLeftForTheIndexsNotes)
+TEST_F(ScriptDataSearched, ExecuteIsFoundWhateverAnotherProgramLeftForTheIndexsNotes)
 {
-    const QStringList columns = {"LastName", "FirstName"};
-    const auto term = [&](const QString& pattern) {
-        return imDB::imDatabase->SearchPredicateOfColumns("addresses", columns,
-                                                          imDB::imDatabase->PrepareSearch(pattern));
-    };
-    const auto found = [](const QString& condition) {
-        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
-    };
-    const auto scanned = [&](const QString& pattern) {
-        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + columns.join(", ") +
-                     ")");
-    };
-    const auto rest = [] {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
-        for (int tries = 0; tries < 20; ++tries) {
-            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
-                imDB::FileTriggers::BehindTheWindow::nothingLeft)
-                return;
-            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
-        }
-        FAIL() << "the index did not take what was noted";
-    };
     const auto anotherProgram = [](const QString& statements) {
         SQLiteDatabase other;
         other.DatabaseFile = imDB::imDBProps->imDBFile;
