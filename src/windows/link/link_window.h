@@ -138,6 +138,8 @@ private:
     void tickLinkedRows();
     void imLinkSearchOpen();
     void plusPressed(imLinkList& list);
+    // Clear List, and in list A Show Registrations: those of its action button and of its own menu.
+    void addListActions(imLinkList& list, DesktopMenuItem& menu);
     void showListActions(imLinkList& list, QPoint at);
     void clearList(imLinkList& list);
     void showRegistrations();

@@ -152,6 +152,16 @@ void WindowLinkClass::connectListbox(imLinkList& list, imListbox& listbox)
         }
         return key == "+" || key == "-";
     });
+    // The bar's action button takes no keys: the list's own menu, which the menu key opens where the keys are, offers
+    // what it offers, ahead of the list's scripts.
+    listbox.ConstructContextualMenu.connect([this, &list](DesktopMenuItem& base, int, int) {
+        if (imUI::isLayouting() || isEmpty(list))
+            return false;
+        if (base.Count() > 0)
+            base.addSeparator();
+        addListActions(list, base);
+        return false;
+    });
 }
 
 void WindowLinkClass::fillLists()
@@ -282,15 +292,20 @@ void WindowLinkClass::plusPressed(imLinkList& list)
     showSearchField(list);
 }
 
+void WindowLinkClass::addListActions(imLinkList& list, DesktopMenuItem& menu)
+{
+    const bool isListA = &list == imLinkListA.get();
+    menu.addItem(imStrings::imLinkListButtonClear(), isListA ? MenuItem::LinkListA_Clear : MenuItem::LinkListB_Clear);
+    if (isListA && list.imGetVisibleListbox()->SelectedRowCount() > 0)
+        menu.addItem(imStrings::imLinkListButtonShowRegistrations(), MenuItem::LinkListA_ShowRegistrations);
+}
+
 void WindowLinkClass::showListActions(imLinkList& list, QPoint at)
 {
     if (isEmpty(list))
         return;
-    const bool isListA = &list == imLinkListA.get();
     const auto menu = makeRef<DesktopMenuItem>();
-    menu->addItem(imStrings::imLinkListButtonClear(), isListA ? MenuItem::LinkListA_Clear : MenuItem::LinkListB_Clear);
-    if (isListA && list.imGetVisibleListbox()->SelectedRowCount() > 0)
-        menu->addItem(imStrings::imLinkListButtonShowRegistrations(), MenuItem::LinkListA_ShowRegistrations);
+    addListActions(list, *menu);
     // Just left of the button, and clear of the bar.
     menu->PopUp(at.x() - 3, at.y() + 5);
 }

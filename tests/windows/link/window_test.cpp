@@ -444,6 +444,25 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
 }
 
+// The bar's action button takes no keys: the menu key offers its commands in the menu of the list that has them.
+TEST_F(LinkWindowTest, TheMenuKeyOffersTheCommandsOfTheActionButton)
+{
+    open();
+    listA()->SetFocus();
+    answerMenu("Show Registrations");
+    press(Qt::Key_Menu);
+    EXPECT_THAT(lastMenu(), testing::IsSupersetOf({"Clear List", "Show Registrations"}));
+    EXPECT_THAT(names(listB()), ElementsAre("Pottery"));
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
+
+    listB()->SetFocus();
+    answerMenu("Clear List");
+    press(Qt::Key_Menu);
+    EXPECT_THAT(lastMenu(), testing::Not(testing::Contains("Show Registrations")));
+    EXPECT_THAT(names(listB()), IsEmpty());
+    EXPECT_THAT(names(listA()), ElementsAre("Meier", "Roth-Vogel"));
+}
+
 // Registrations that list A gives no record for read nothing, and the log tells why list B shows none.
 TEST_F(LinkWindowTest, RegistrationsOfNoRecordSayWhyTheyReadNothing)
 {
@@ -521,11 +540,12 @@ TEST_F(LinkWindowTest, AListBStillToFillOffersNoSearch)
     EXPECT_TRUE(search->Visible());
 }
 
-// Only from superuser upwards may one edit the script of list B.
+// Only from superuser upwards may one edit the script of list B, which its menu offers after the list's command.
 TEST_F(LinkWindowTest, ListBOffersItsScriptByLevel)
 {
-    const std::pair<Level, std::vector<std::string>> cases[] = {{Level::user, {"Run Script"}},
-                                                                {Level::superuser, {"Run Script", "Edit Script"}}};
+    const std::pair<Level, std::vector<std::string>> cases[] = {
+        {Level::user, {"Clear List", "-", "Run Script"}},
+        {Level::superuser, {"Clear List", "-", "Run Script", "Edit Script"}}};
     for (const auto& [level, menu] : cases) {
         become(level);
         ASSERT_NO_FATAL_FAILURE(open());
