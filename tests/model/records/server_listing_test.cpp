@@ -1770,3 +1770,33 @@ TEST_F(ServerListing, AKeptSortGetsAnIndexOnTheServerWhereTheLoginMayMakeOne)
     })) << sessionLog().toStdString();
     EXPECT_FALSE(sessionLog().contains("by WantsNewsletter for its list's kept sort is made"));
 }
+
+// The linked list of a record whose table an older program or an administrator left in the older three-byte character
+// set comes as that of one of the program's own tables, in the same order, where it came empty and said nothing.
+TEST_F(ServerListing, ALinkedListOfATableInTheOlderCharacterSetComesAsOfTheProgramsOwnTables)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (1, 'Given', 'Given'), (2, 'Zürich', 'Zürich'), "
+            "(3, 'zurich', 'zurich'), (4, 'Apfel', 'Apfel'), (5, 'Zoo', 'Zoo')");
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 2), (1, 3), (1, 4), (1, 5)");
+    imDB::imDatabase->Commit();
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    settle();
+    messages();
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const Ref<imListboxLinkData> addresses = Main::WindowMain->imLinkedDataBox1->lists[imModul::address];
+    const auto linkedTexts = [&] {
+        imDB::linkController(imModul::address, imModul::address)->FillListbox("1", imModul::address);
+        EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        settle();
+        QStringList shown;
+        for (int row = 0; row < addresses->RowCount(); ++row)
+            shown << addresses->CellTextAt(row, 0);
+        return shown;
+    };
+    const QStringList ofTheProgramsOwn = linkedTexts();
+    ASSERT_EQ(ofTheProgramsOwn.size(), 4);
+    execute("ALTER TABLE im_addresses CONVERT TO CHARACTER SET utf8mb3");
+    execute("ALTER TABLE im_link_adr_adr CONVERT TO CHARACTER SET utf8mb3");
+    EXPECT_EQ(linkedTexts(), ofTheProgramsOwn);
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}

@@ -82,7 +82,9 @@ QString imDB_MySQL::SearchPredicate(const QString& column, const QString& prepar
 // The server's Unicode order ignores case, and places a letter with an accent beside its base letter; the quick sort
 // of the preferences keeps it for every language. A column that an older program or an administrator left in another
 // character set, as the three-byte utf8mb3, takes none of the utf8mb4 collations: it is ordered as utf8mb4, which its
-// index cannot give, so that its rows come in the same order as those of a utf8mb4 column.
+// index cannot give, so that its rows come in the same order as those of a utf8mb4 column. A column of a compound
+// statement's rows, which the program names with a "$" at its end (as the linked lists' LINKBOX$), takes its character
+// set from the tables' columns that it unites: where any column of the database is of another one, it is converted too.
 QString imDB_MySQL::OrderedText(const QString& column) const
 {
     const bool quick = imDB::SUPRT && imDB::SUPRT->DoQuickSort;
@@ -90,7 +92,8 @@ QString imDB_MySQL::OrderedText(const QString& column) const
     QString name = column;
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2)
         name = name.sliced(1, name.size() - 2);
-    if (OfAnotherCharacterSet().contains(name))
+    const TextSet& others = OfAnotherCharacterSet();
+    if (others.contains(name) || (name.endsWith(u'$') && !others.empty()))
         return "CONVERT(" + column + " USING utf8mb4) COLLATE " + collation;
     return column + " COLLATE " + collation;
 }
