@@ -1864,6 +1864,53 @@ TEST_P(SearchesOfOtherTools, AnIndexWhosePagesOfTermsAnotherProgramDeletedIsMade
     }
 }
 
+// Another program that drops, replaces or garbles a table that the engine keeps beside the index, while the program
+// is closed, leaves an index that the engine cannot open, nor drop: the next login makes it anew all the same, a long
+// table's behind the window, so that a search asks it again; until then every search looks into every record, and
+// every save goes through.
+TEST_P(SearchesOfOtherTools, AnIndexThatTheEngineCannotOpenIsMadeAnew)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const std::pair<const char*, const char*> changes[] = {
+        {"its settings of another version", "UPDATE im_search_addresses_config SET v = 99 WHERE k = 'version';\n"},
+        {"its settings dropped", "DROP TABLE im_search_addresses_config;\n"},
+        {"its blocks dropped", "DROP TABLE im_search_addresses_data;\n"},
+        {"its blocks a view", "DROP TABLE IF EXISTS blocks;\nALTER TABLE im_search_addresses_data RENAME TO blocks;\n"
+                              "CREATE VIEW im_search_addresses_data AS SELECT * FROM blocks;\n"},
+        {"its structure garbled",
+         "UPDATE im_search_addresses_data SET block = x'FFFFFFFFFFFFFFFFFFFFFFFF' WHERE id = 10;\n"},
+    };
+    int written = 0;
+    for (const auto& [what, change] : changes) {
+        for (const bool isLong : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (isLong ? ", long" : ", short"));
+            imDB::FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+            support::closeSession();
+            ASSERT_EQ(
+                runTool(tools()[0], databaseFile().NativePath(), {}, QString(change) + "PRAGMA integrity_check;\n"),
+                "ok");
+            ASSERT_TRUE(support::openSession(options));
+            const QString name = QString("zett%1").arg(++written);
+            ASSERT_NO_THROW(execute("INSERT INTO im_addresses (LastName, FirstName) VALUES (?, 'Jo')", {name}));
+            EXPECT_EQ(found(searchTerm("%" + name + "%")), scanned("%" + name + "%"));
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            for (const QString& pattern : {QString("%bel00003%"), QString("%bel001%"), "%" + name + "%"}) {
+                SCOPED_TRACE(pattern.toStdString());
+                const QString term = searchTerm(pattern);
+                EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+                EXPECT_EQ(found(term), scanned(pattern));
+                EXPECT_FALSE(scanned(pattern).isEmpty());
+            }
+            ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+        }
+    }
+    EXPECT_EQ(count("sqlite_temp_master WHERE name LIKE 'im_search_%'"), 0);
+    EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
+}
+
 // A stranger's file may hold a trigger of its own that writes to the index's tables, as one that deletes the notes of
 // every write of the records: while it stands, the program's own writes, which no other connection's commit tells of,
 // go unnoted, so a search looks into every record; once it has gone, the next rest compares the index with the records

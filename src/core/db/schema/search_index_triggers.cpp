@@ -79,6 +79,52 @@ QStringList columnsOf(const Schema& schema, const QString& fullName)
         .toStringList();
 }
 
+// The columns of a module's index, or none where there is no index, or where the engine cannot open it, as where
+// another program dropped, replaced or garbled a table that the engine keeps beside it: such an index answers for
+// nothing and is made anew as one of another form (blankedBeside). A failure of another kind, as a lock, is thrown.
+QStringList indexedColumns(const Schema& schema, const QString& table)
+{
+    try {
+        return columnsOf(schema, searchIndexName(schema, table));
+    } catch (const DatabaseException& failure) {
+        constexpr int kError = 1;
+        constexpr int kCorrupt = 11;
+        constexpr int kPrimaryCode = 0xff;
+        if ((failure.ErrorNumber & kPrimaryCode) != kError && (failure.ErrorNumber & kPrimaryCode) != kCorrupt)
+            throw;
+        return {};
+    }
+}
+
+// An index that the engine cannot open cannot be dropped either, as the engine opens it to drop the tables it keeps
+// beside it: those are made anew as an empty index of the same form has them, after which it opens, and is dropped.
+QStringList blankedBeside(const Schema& schema, const QString& index, const QString& listed)
+{
+    const QString blank = "temp." + sql::identifier(index + "_blank");
+    QStringList statements{"DROP TABLE IF EXISTS " + blank};
+    const auto rows =
+        schema.run("Error reading the tables : ",
+                   "SELECT type, name FROM sqlite_master WHERE name COLLATE NOCASE IN (?, ?, ?, ?, ?) "
+                   "AND type IN ('table', 'view', 'index', 'trigger')",
+                   {index + "_data", index + "_idx", index + "_config", index + "_content", index + "_docsize"});
+    for (const RowSet& row : *rows)
+        statements << "DROP " + row.StringAt(0).toUpper() + " IF EXISTS " + sql::identifier(row.StringAt(1));
+    const QString data = sql::identifier(index + "_data");
+    const QString config = sql::identifier(index + "_config");
+    return statements +
+           QStringList{
+               "CREATE VIRTUAL TABLE " + blank + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+               "CREATE TABLE " + data + " (id INTEGER PRIMARY KEY, block BLOB)",
+               "CREATE TABLE " + sql::identifier(index + "_idx") +
+                   " (segid, term, pgno, PRIMARY KEY (segid, term)) WITHOUT ROWID",
+               "CREATE TABLE " + config + " (k PRIMARY KEY, v) WITHOUT ROWID",
+               "INSERT INTO " + data + " (id, block) SELECT id, block FROM temp." +
+                   sql::identifier(index + "_blank_data"),
+               "INSERT INTO " + config + " (k, v) SELECT k, v FROM temp." + sql::identifier(index + "_blank_config"),
+               "DROP TABLE " + blank,
+           };
+}
+
 // The columns of the module's search fields that are searched as texts, each once, in the layout's order.
 QStringList searchedColumns(const Schema& schema, const RecordTable& table)
 {
@@ -341,7 +387,7 @@ bool answersNow(const Schema& schema, const QString& table)
 {
     const QString index = sql::identifier(searchIndexName(schema, table));
     const QString digests = sql::identifier(digestsName(schema, table));
-    const QStringList columns = columnsOf(schema, searchIndexName(schema, table));
+    const QStringList columns = indexedColumns(schema, table);
     if (columns.isEmpty())
         return true;
     QStringList terms;
@@ -580,7 +626,10 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString listed = quotedList(columns);
     const QString makeChanged = makeChangedStatement(schema, table.name);
     const QString digests = sql::identifier(digestsName(schema, table.name));
+    const QStringList indexed = indexedColumns(schema, table.name);
     const QStringList made =
+        (indexed.isEmpty() && exists(schema, "table", indexName) ? blankedBeside(schema, indexName, listed)
+                                                                 : QStringList{}) +
         QStringList{
             "DROP TABLE IF EXISTS " + index,
             "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
@@ -598,7 +647,6 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QStringList inParts = made + QStringList{"INSERT INTO " + changed + " (record) SELECT rowid FROM " + records};
     // The table was dropped, or made with other columns or in an earlier form, by another program or an earlier
     // version, or its digests were dropped; or the rowids that it has not taken yet were dropped.
-    const QStringList indexed = columnsOf(schema, indexName);
     const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0 &&
                            inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
@@ -686,8 +734,7 @@ bool isKeptUp(const Schema& schema, const QString& table)
     // body under the same name notes otherwise, or nothing.
     QString sql = "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = ? COLLATE NOCASE)";
     QVariantList values = {searchIndexName(schema, table)};
-    for (const auto& [event, statement] :
-         noteTriggers(schema, table, columnsOf(schema, searchIndexName(schema, table)))) {
+    for (const auto& [event, statement] : noteTriggers(schema, table, indexedColumns(schema, table))) {
         sql += " OR (type = 'trigger' AND name = ? COLLATE NOCASE AND sql IS ?)";
         values << FileTriggers::nameOf(schema, kWord, table, event) << statement;
     }
@@ -1470,7 +1517,7 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     if (!fits)
         return {};
     const QString index = searchIndexName(schema, table);
-    const QStringList indexed = columnsOf(schema, index);
+    const QStringList indexed = indexedColumns(schema, table);
     const bool covers = !indexed.isEmpty() && std::ranges::all_of(columns, [&](const QString& column) {
         return indexed.contains(unquoted(column), Qt::CaseInsensitive);
     });
