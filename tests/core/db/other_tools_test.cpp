@@ -1865,10 +1865,11 @@ TEST_P(SearchesOfOtherTools, AnIndexWhosePagesOfTermsAnotherProgramDeletedIsMade
 }
 
 // Another program that drops, replaces or garbles a table that the engine keeps beside the index, while the program
-// is closed, leaves an index that the engine cannot open, nor drop: the next login makes it anew all the same, a long
-// table's behind the window, so that a search asks it again; until then every search looks into every record, and
-// every save goes through.
-TEST_P(SearchesOfOtherTools, AnIndexThatTheEngineCannotOpenIsMadeAnew)
+// is closed, leaves an index that answers for nothing, and that the engine may not open, nor drop; one that puts a
+// view in the place of the index or of its digests leaves what a table's drop does not drop. The next login makes the
+// index anew all the same, a long table's behind the window, so that a search asks it again; until then every search
+// looks into every record, and every save goes through.
+TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramReplacedOrGarbledIsMadeAnew)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
@@ -1878,10 +1879,15 @@ TEST_P(SearchesOfOtherTools, AnIndexThatTheEngineCannotOpenIsMadeAnew)
         {"its settings of another version", "UPDATE im_search_addresses_config SET v = 99 WHERE k = 'version';\n"},
         {"its settings dropped", "DROP TABLE im_search_addresses_config;\n"},
         {"its blocks dropped", "DROP TABLE im_search_addresses_data;\n"},
+        {"its table of terms dropped", "DROP TABLE im_search_addresses_idx;\n"},
         {"its blocks a view", "DROP TABLE IF EXISTS blocks;\nALTER TABLE im_search_addresses_data RENAME TO blocks;\n"
                               "CREATE VIEW im_search_addresses_data AS SELECT * FROM blocks;\n"},
         {"its structure garbled",
          "UPDATE im_search_addresses_data SET block = x'FFFFFFFFFFFFFFFFFFFFFFFF' WHERE id = 10;\n"},
+        {"its digests a view", "DROP TABLE im_search_addresses_digests;\nCREATE VIEW im_search_addresses_digests AS "
+                               "SELECT 1 AS rowid, 0 AS digest;\n"},
+        {"the index a view",
+         "DROP TABLE im_search_addresses;\nCREATE VIEW im_search_addresses AS SELECT 1 AS LastName;\n"},
     };
     int written = 0;
     for (const auto& [what, change] : changes) {

@@ -96,6 +96,15 @@ QStringList indexedColumns(const Schema& schema, const QString& table)
     }
 }
 
+// Whether the tables that the engine keeps beside the index stand as tables, which another program may have dropped or
+// replaced: where one does not, the index answers for nothing, and the engine may not even drop it (blankedBeside).
+bool besideStands(const Schema& schema, const QString& index)
+{
+    return catalogueCount(
+               schema, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name COLLATE NOCASE IN (?, ?, ?)",
+               {index + "_data", index + "_idx", index + "_config"}) == 3;
+}
+
 // An index that the engine cannot open cannot be dropped either, as the engine opens it to drop the tables it keeps
 // beside it: those are made anew as an empty index of the same form has them, after which it opens, and is dropped.
 QStringList blankedBeside(const Schema& schema, const QString& index, const QString& listed)
@@ -248,18 +257,23 @@ bool notesAsMade(const Schema& schema, const QString& table)
            exists(schema, "table", name);
 }
 
-// What drops whatever of the file's stands under the name of the table of notes, by its type: a table, a view, an
-// index or a trigger.
-QStringList dropsOfNotes(const Schema& schema, const QString& table)
+// What drops whatever of the file's stands under a name, by its type: a table, a view, an index or a trigger.
+QStringList dropsOf(const Schema& schema, const QString& name)
 {
     const auto rows = schema.run("Error reading the tables : ",
                                  "SELECT type, name FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
                                  "('table', 'view', 'index', 'trigger')",
-                                 {changedName(schema, table)});
+                                 {name});
     QStringList drops;
     for (const RowSet& row : *rows)
         drops << "DROP " + row.StringAt(0).toUpper() + " IF EXISTS " + sql::identifier(row.StringAt(1));
     return drops;
+}
+
+// The same for the table of notes.
+QStringList dropsOfNotes(const Schema& schema, const QString& table)
+{
+    return dropsOf(schema, changedName(schema, table));
 }
 
 // The notes table made anew, after whatever stood under its name: the notes it held are lost, so the index is left
@@ -628,15 +642,14 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString digests = sql::identifier(digestsName(schema, table.name));
     const QStringList indexed = indexedColumns(schema, table.name);
     const QStringList made =
-        (indexed.isEmpty() && exists(schema, "table", indexName) ? blankedBeside(schema, indexName, listed)
-                                                                 : QStringList{}) +
-        QStringList{
-            "DROP TABLE IF EXISTS " + index,
-            "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
-            "DROP TABLE IF EXISTS " + digests,
-            "CREATE TABLE " + digests + " (digest INTEGER)",
-        } +
-        dropsOfNotes(schema, table.name) + QStringList{makeChanged};
+        ((indexed.isEmpty() || !besideStands(schema, indexName)) && exists(schema, "table", indexName)
+             ? blankedBeside(schema, indexName, listed)
+             : QStringList{}) +
+        dropsOf(schema, indexName) +
+        QStringList{"CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")"} +
+        dropsOf(schema, digestsName(schema, table.name)) +
+        QStringList{"CREATE TABLE " + digests + " (digest INTEGER)"} + dropsOfNotes(schema, table.name) +
+        QStringList{makeChanged};
     const QStringList catchUp =
         made +
         QStringList{
@@ -648,7 +661,7 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     // The table was dropped, or made with other columns or in an earlier form, by another program or an earlier
     // version, or its digests were dropped; or the rowids that it has not taken yet were dropped.
     const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0 &&
-                           inTheFormOfNow(schema, indexName) &&
+                           besideStands(schema, indexName) && inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
     // The watch over the file's changes begins before the login's check, whose answer the searches after it take while
@@ -740,7 +753,7 @@ bool isKeptUp(const Schema& schema, const QString& table)
     }
     return catalogueCount(schema, sql, values) == 4 && notesAsMade(schema, table) &&
            inTheFormOfNow(schema, searchIndexName(schema, table)) &&
-           exists(schema, "table", digestsName(schema, table));
+           exists(schema, "table", digestsName(schema, table)) && besideStands(schema, searchIndexName(schema, table));
 }
 
 // Whether a trigger other than the index's own three names the table's index or a table beside it.
