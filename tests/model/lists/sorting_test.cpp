@@ -1883,7 +1883,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
     allIn();
     ASSERT_TRUE(waitUntil([] { return searchTriggers() == 3 && count("im_search_addresses_changed") < 20; }, 20'000));
     execute("INSERT INTO im_addresses (LastName) VALUES ('Saved')");
-    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    waitUntilEnded(searchIndexMade);
     EXPECT_EQ(indexedRecords(), 31);
     EXPECT_TRUE(searchedByTheIndex());
 }
@@ -1903,7 +1903,7 @@ TEST_F(Sorting, AComparisonOfTheIndexInManyPartsIsTakenWhole)
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
     allIn();
-    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    waitUntilEnded(searchIndexMade);
     // The program has seen the file as its own writes left it.
     recordStatements();
     EXPECT_TRUE(searchedByTheIndex());
@@ -1919,7 +1919,7 @@ TEST_F(Sorting, AComparisonOfTheIndexInManyPartsIsTakenWhole)
     listAll();
     allIn();
     ASSERT_TRUE(waitUntil([] { return count("im_search_addresses_changed WHERE rowid <= 0") > 0; }, 20'000));
-    EXPECT_TRUE(waitUntil(searchIndexMade, 20'000));
+    waitUntilEnded(searchIndexMade);
     EXPECT_TRUE(searchedByTheIndex("unnoted", {"Filler40"}));
 }
 
@@ -1945,7 +1945,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     restsPass();
     EXPECT_EQ(searchTriggers(), 0);
     read.letGo();
-    ASSERT_TRUE(waitUntil(searchIndexMade));
+    waitUntilEnded(searchIndexMade);
     EXPECT_EQ(indexedRecords(), 3);
     EXPECT_TRUE(searchedByTheIndex());
     EXPECT_THAT(messages(), IsEmpty());
@@ -1981,7 +1981,7 @@ TEST_F(Sorting, ALongTablesSearchIndexWaitsWhileAListFillsAndIsMadeOnceTheListsH
 
     lastComes = true;
     waitUntilEnded([&] { return !filling.isFilling(); });
-    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    waitUntilEnded(searchIndexMade);
     EXPECT_EQ(indexedRecords(), 3);
     EXPECT_TRUE(searchedByTheIndex());
 }
