@@ -85,6 +85,9 @@ public:
     // Rolls back what is not committed. Harmless when not connected.
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
+    // Whether the connected database may only be read, as a file without the right to write it or on a medium that is
+    // read-only: every write fails. False where that is not known before a write.
+    virtual bool MayOnlyBeRead() const { return false; }
     // Whether the failure of a statement, of this connection or of a reader of it, came of a server that no longer
     // answers: the statement's session was dropped, and the server is known to have stopped answering
     // (StoppedAnswering), or this connection's own session does not answer either, nor the server a new login soon

@@ -44,6 +44,8 @@ public:
     const Engine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle.get(); }
     bool encrypts() const { return m_engine.key != nullptr; }
+    // The engine opened the main database for reading alone, as it does a file that it may not write.
+    bool readOnly() const { return m_engine.db_readonly(handle(), "main") == 1; }
     // The first bytes of the main database's file as they lie on the disk, or empty where it is shorter (a new file is
     // empty until the first write) or is no file.
     QByteArray firstBytes(int size) const;

@@ -250,6 +250,11 @@ bool SQLiteDatabase::IsConnected() const
     return m_connection != nullptr;
 }
 
+bool SQLiteDatabase::MayOnlyBeRead() const
+{
+    return DatabaseFile && m_connection && m_connection->readOnly();
+}
+
 bool SQLiteDatabase::SortsInMemory() const
 {
     return !EncryptionKey.isEmpty() || (m_connection && m_connection->encrypts());
@@ -499,7 +504,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
 
 bool SQLiteDatabase::RefusesWorkInBackground() const
 {
-    if (!DatabaseFile || !IsConnected())
+    if (!DatabaseFile || !IsConnected() || MayOnlyBeRead())
         return true;
     // The writer's commit waits for every reader of the file, and keeps this connection from it meanwhile: a reader of
     // this connection's that is still reading waits for its pages to be taken, which this connection would not do.

@@ -74,6 +74,8 @@ public:
     void CreateDatabase();
     void Close() override;
     bool IsConnected() const override;
+    // The engine opens a file that it may not write for reading alone.
+    bool MayOnlyBeRead() const override;
     // The engine's connection may go from thread to thread, used by one at a time.
     bool UsableFromAnyThread() const override { return true; }
 

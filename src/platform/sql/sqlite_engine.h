@@ -19,7 +19,7 @@
     F(result_null) F(result_error) F(interrupt) F(stmt_readonly) F(get_auxdata) F(set_auxdata) \
     F(create_module_v2) F(declare_vtab) F(result_int64) F(vfs_find) F(vfs_register) F(mutex_alloc) F(mutex_enter) \
     F(mutex_leave) F(db_config) F(libversion_number) F(stmt_status) F(db_release_memory) F(commit_hook) \
-    F(wal_hook) F(wal_checkpoint)
+    F(wal_hook) F(wal_checkpoint) F(db_readonly)
 // clang-format on
 
 namespace sql {

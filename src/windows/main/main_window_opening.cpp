@@ -12,6 +12,7 @@
 #include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_data_list.h"
@@ -185,7 +186,8 @@ QString connectionText()
 {
     const imSupport& settings = *imDB::SUPRT;
     const QString server = isLocalDatabase() ? QString() : settings.DBHost + ":";
-    return settings.DBType + " [" + server + settings.DBDatabaseName + "]";
+    const QString readOnly = imDB::mayOnlyBeRead() ? " " + imStrings::imStatusMayOnlyBeRead() : QString();
+    return settings.DBType + " [" + server + settings.DBDatabaseName + "]" + readOnly;
 }
 
 void emptyTemporaryFolder()

@@ -3,7 +3,9 @@
 #include "controls/dialogs/notices/splash_screen.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
@@ -692,6 +694,68 @@ TEST_F(Login, AFolderThatCannotBeWrittenChangesNothingAndSaysWhy)
     EXPECT_THAT(listed(), ElementsAre("database"));
     click("PushButtonConnect");
     EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+// A file that may only be read, as one of another user's or on a medium that is read-only: the login changes nothing
+// in it. Where it can be read as it is, though it lacks an index, its records are shown and nothing can be changed;
+// where it would first have to be changed, the login ends and says why.
+TEST_F(Login, AFileThatMayOnlyBeReadIsShownAsItIsOrRefusedWithoutAChange)
+{
+    const FolderItem ours = dataFolder().Child("database.kvadb");
+    const auto copyOfOurs = [&](const QString& name, const QString& sql) {
+        ours.CopyTo(dataFolder().Child(name));
+        changeFile(name, sql);
+    };
+    copyOfOurs("shared.kvadb", "INSERT INTO im_addresses (LastName, FirstName) VALUES ('Meier', 'Anna'); "
+                               "DROP INDEX im_idx_addresses_Country");
+    copyOfOurs("changed.kvadb", "UPDATE im_screen_fields SET LastUpdated = '2030-01-01 00:00:00' WHERE rowid = "
+                                "(SELECT min(rowid) FROM im_screen_fields WHERE DBFieldName <> '')");
+    changeFile("foreign.kvadb", "CREATE TABLE notes (text)");
+
+    const std::pair<QString, const char*> refused[] = {
+        {"changed.kvadb", "may only be read, and its tables must first be made to match its changed layout"},
+        {"foreign.kvadb", "may only be read, and it holds no tables with the prefix \"im_\""}};
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const auto& [name, message] : refused) {
+        const FolderItem file = dataFolder().Child(name);
+        QFile::setPermissions(file.NativePath(), readOnly);
+        const QByteArray before = file.readAll();
+        {
+            const WithoutOverridingPermissions asAnyUser;
+            selectExisting(file.NameWithoutExtension());
+            click("PushButtonConnect");
+        }
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(message))) << qPrintable(name);
+        EXPECT_FALSE(App().imSessionReady) << qPrintable(name);
+        EXPECT_TRUE(file.readAll() == before) << qPrintable(name);
+    }
+
+    const FolderItem shared = dataFolder().Child("shared.kvadb");
+    QFile::setPermissions(shared.NativePath(), readOnly);
+    const QByteArray before = shared.readAll();
+    answer("Don't run scripts");
+    {
+        const WithoutOverridingPermissions asAnyUser;
+        selectExisting("shared");
+        click("PushButtonConnect");
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"shared\"?"),
+                                        HasSubstr("shared.kvadb may only be read: its records are shown")));
+    ASSERT_EQ(openFileName(), "shared.kvadb");
+    EXPECT_THAT(Main::face()->statusText().toStdString(), HasSubstr("(may only be read)"));
+    EXPECT_EQ(imDB::connection().SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+    // Nothing offers a change, and a change that a script asks for is refused with the reason.
+    EXPECT_FALSE(imDB::imUserMeetsMinimumPermission(imPermissions::level::user));
+    EXPECT_FALSE(imUI::imIsEnabledModifyLayout);
+    try {
+        imDB::connection().ExecuteSQL("DELETE FROM im_addresses");
+        ADD_FAILURE() << "the file was written";
+    } catch (const DatabaseException& error) {
+        EXPECT_THAT(error.Message.toStdString(), HasSubstr("may only be read"));
+    }
+    logOff();
+    EXPECT_TRUE(shared.readAll() == before);
+    EXPECT_FALSE(dataFolder().Child("shared.kvadb-journal").Exists());
 }
 
 TEST_F(Login, TheSelectedDatabaseIsWrittenLightOnTheGradient)

@@ -122,6 +122,17 @@ Database& connection()
     return imDatabase->connection();
 }
 
+bool mayOnlyBeRead()
+{
+    if (!imDatabase)
+        return false;
+    try {
+        return imDatabase->connection().MayOnlyBeRead();
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
+
 bool connectionClosed()
 {
     if (!imDatabase)

@@ -82,6 +82,9 @@ void SetPrefix(const QString& prefix);
 
 // The backend's connection, for `Transaction transaction(imDB::connection());`.
 Database& connection();
+// Whether the session's database may only be read, as a file without the right to write it: its records are shown,
+// and nothing in it is changed. False without a backend or connection.
+bool mayOnlyBeRead();
 // Whether the session's backend has closed its connection, as the end of a session whose server was lost does before it
 // says so, while the session's lists and posted calls may still run; false without a backend.
 bool connectionClosed();

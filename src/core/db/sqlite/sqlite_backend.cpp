@@ -71,6 +71,13 @@ bool imDB_SQLITE::Connect()
     }
 }
 
+imPermissions::level imDB_SQLITE::imPermissionLevel()
+{
+    const imDBProperties* properties = imDB::imDBProps.get();
+    const bool readOnly = properties && properties->myDB && properties->myDB->MayOnlyBeRead();
+    return readOnly ? imPermissions::level::guest : imPermissions::level::admin;
+}
+
 void imDB_SQLITE::Close()
 {
     if (imDB::imDBProps && imDB::imDBProps->myDB && imDB::imDBProps->myDB->IsConnected()) {

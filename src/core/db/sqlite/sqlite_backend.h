@@ -18,8 +18,8 @@ public:
     // Copies the file into the database's backup folder.
     bool imBackup() override;
 
-    // A file has no accounts: whoever can open it is its administrator.
-    imPermissions::level imPermissionLevel() override { return imPermissions::level::admin; }
+    // A file has no accounts: whoever can open it is its administrator, and a guest where the file may only be read.
+    imPermissions::level imPermissionLevel() override;
     bool CreateUserGroupRights() override { return true; }
     bool imSetPassword(const QString&) override { return true; }
     Ref<RowSet> ShowGroups() override { return {}; }

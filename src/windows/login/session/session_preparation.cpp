@@ -6,6 +6,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/file_store.h"
@@ -242,7 +243,8 @@ void loadPermissions()
         {true, permit->mod_event, permit->mod_info, permit->mod_item, permit->mod_finance, permit->mod_location}};
     // On a server that manages its session, only its administrators change the layout.
     const bool mayChangeLayoutHere =
-        !managesItsSession() || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin);
+        (!managesItsSession() || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin)) &&
+        !imDB::mayOnlyBeRead();
     imUI::imIsEnabledModifyLayout = permit->modify_layout && mayChangeLayoutHere;
 }
 
@@ -255,15 +257,35 @@ void requireOrQuit(bool succeeded)
     throw LoginFailure();
 }
 
+QString readOnlyText(QString text)
+{
+    return text.replace("{file}", imDB::imDBProps->imDBFile.Name()).replace("{prefix}", imDB::prefix());
+}
+
+// A file that may only be read is shown as it is. What the check would make of it is left out: its triggers and
+// indexes are missed by no read. Tables that would have to be made first, or rebuilt for its layout, are not there to
+// be read.
+void requireReadableAsItIs()
+{
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    if (!schema.holdsRecordTables())
+        throw LoginFailure(readOnlyText(imStrings::imLoginReadOnlyFileHasNoTables()));
+    if (schema.layoutHasChanged() != 0)
+        throw LoginFailure(readOnlyText(imStrings::imLoginReadOnlyFileMustBeRebuilt()));
+}
+
 void prepareTables(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Initializing());
     // Before the layout is read, so that a change of another member's that comes between shows as one.
     imDB::layoutMarkAtLogin = imDB::storedLayoutMark();
     require(imDB::Initialize_TempTables());
-    if (!managesItsSession() && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+    const bool readOnly = imDB::mayOnlyBeRead();
+    if (readOnly)
+        requireReadableAsItIs();
+    else if (!managesItsSession() && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
         require(imDB::CreateDBObjectsIfNotExisting());
-    if (!managesItsSession())
+    if (!managesItsSession() && !readOnly)
         imDB::imGlobalPrefs->SaveToDB();
     requireOrQuit(imDB::imCreateTemporaryListcolumnsTables());
     imDB::imCopyListcolumnsToDBMemory();
@@ -291,6 +313,9 @@ bool holdsScriptTable = true;
 void prepareDatabase(LoginSplash& splash, bool madeTables)
 {
     const TextSet tables = tableCatalogue();
+    // Nobody is asked to make tables that could not be written.
+    if (imDB::mayOnlyBeRead() && (tables.empty() || !imDB::imDatabase->imCheckTableExisting()))
+        throw LoginFailure(readOnlyText(imStrings::imLoginReadOnlyFileHasNoTables()));
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     const bool holdsSettings = tables.contains(imDB::prefix() + "globalsettings");

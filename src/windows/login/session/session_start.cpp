@@ -7,6 +7,7 @@
 #include "core/app/app_windows.h"
 #include "core/app/main_windows.h"
 #include "core/app/ui_constants.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
@@ -139,6 +140,8 @@ void greetUser()
         App().imAwaitingFirstSteps = true;
         implicitInstance<WindowFirstSteps>()->Show();
     } else if (!App().IsOpenImportFile) {
+        if (imDB::mayOnlyBeRead())
+            im::imMessageBox(imStrings::imLoginFileMayOnlyBeRead().replace("{file}", imDB::imDBProps->imDBFile.Name()));
         if (const QString failure = Main::face()->runStartupScript(); !failure.isEmpty())
             im::imMessageBox(failure);
     }
