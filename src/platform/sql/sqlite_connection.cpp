@@ -547,7 +547,8 @@ Connection::Connection(const Options& options)
 {
     m_serial = ++connectionsOpened;
     try {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
+        const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                          (options.create && !options.readOnly ? SQLITE_OPEN_CREATE : 0);
         sqlite3* opened = nullptr;
         const char* layer = options.closesTempFilesAside ? tempFilesClosedAside(m_engine) : nullptr;
         const int result = m_engine.open_v2(QFile::encodeName(engineName(options.path)), &opened, flags, layer);

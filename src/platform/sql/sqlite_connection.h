@@ -34,6 +34,8 @@ public:
         bool readsFirstLater = false;
         // Its commits to the file are the program's own, and are counted (ownCommitFrom).
         bool countsCommits = false;
+        // For reading alone, as the engine opens by itself a file that it may not write.
+        bool readOnly = false;
     };
 
     explicit Connection(const Options& options);

@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,15 +196,30 @@ SQLiteDatabase::~SQLiteDatabase()
     SQLiteDatabase::Close();
 }
 
+namespace {
+
+// The engine makes the journal of a write beside the file that a link leads to, with the rights that the process has
+// in effect.
+bool folderMayNotBeWritten(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(file.isEmpty() ? path : file).absolutePath();
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
+}
+
+} // namespace
+
 void SQLiteDatabase::Connect()
 {
     Close();
+    const bool readOnly = DatabaseFile && ReadsOnlyInAFolderThatMayNotBeWritten && folderMayNotBeWritten(path());
     m_connection = waitingAsTheWindowMay(
         std::make_shared<sql::Connection>(sql::Connection::Options{.path = path(),
                                                                    .key = EncryptionKey,
                                                                    .busyTimeoutMs = BusyTimeoutMs,
                                                                    .create = !DatabaseFile,
-                                                                   .countsCommits = CountsOwnCommits}));
+                                                                   .countsCommits = CountsOwnCommits,
+                                                                   .readOnly = readOnly}));
     keepReadersConnections();
 }
 

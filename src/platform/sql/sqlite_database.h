@@ -41,6 +41,9 @@ public:
     QString EncryptionKey;
     // How long a statement waits for another connection's lock before it fails with kBusy. Read when connecting.
     int BusyTimeoutMs = 10'000;
+    // Whether Connect opens a file in a folder that may not be written for reading alone (MayOnlyBeRead): the engine
+    // would open it for writing, and fail each write for want of the journal that it makes beside the file.
+    bool ReadsOnlyInAFolderThatMayNotBeWritten = false;
     // The window's thread waits no longer than this, unless the lock is that of the program's own writer in the
     // background, which commits soon: the window stands still while it waits, and another program may keep its lock
     // for as long as it likes. The statement fails with kBusy instead, whose message asks the user to try again.

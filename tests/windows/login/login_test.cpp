@@ -756,6 +756,29 @@ TEST_F(Login, AFileThatMayOnlyBeReadIsShownAsItIsOrRefusedWithoutAChange)
     logOff();
     EXPECT_TRUE(shared.readAll() == before);
     EXPECT_FALSE(dataFolder().Child("shared.kvadb-journal").Exists());
+
+    // So is a file that may be written in a folder that may not, where no journal of a write could be made; the data
+    // folder reaches it by a link.
+    const FolderItem folder(support::inHome("readonly"));
+    folder.CreateFolder();
+    const FolderItem inFolder = folder.Child("team.kvadb");
+    shared.CopyTo(inFolder);
+    QFile::setPermissions(inFolder.NativePath(), QFile::ReadOwner | QFile::WriteOwner);
+    inFolder.createAliasAt(dataFolder().Child("team.kvadb"));
+    const auto folderPermissions = QFile::permissions(folder.NativePath());
+    QFile::setPermissions(folder.NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    answer("Don't run scripts");
+    {
+        const WithoutOverridingPermissions asAnyUser;
+        selectExisting("team");
+        click("PushButtonConnect");
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"team\"?"),
+                                        HasSubstr("team.kvadb may only be read: its records are shown")));
+    EXPECT_EQ(openFileName(), "team.kvadb");
+    logOff();
+    QFile::setPermissions(folder.NativePath(), folderPermissions);
+    EXPECT_TRUE(inFolder.readAll() == before);
 }
 
 TEST_F(Login, TheSelectedDatabaseIsWrittenLightOnTheGradient)

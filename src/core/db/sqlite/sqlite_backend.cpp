@@ -25,6 +25,7 @@ Ref<SQLiteDatabase> openFileOfSession()
     database->EncryptionKey = properties.EncryptionKey;
     // The session's connections, the window's and its filings', and their writers behind the window.
     database->CountsOwnCommits = true;
+    database->ReadsOnlyInAFolderThatMayNotBeWritten = true;
     // Indexes made behind the window that nobody waits for, as a kept sort's: where one fails, as on a full disk, the
     // list is whole without it, and the log says why it is missing.
     database->WorkInBackgroundFailed = [](const DatabaseException& failure) {
