@@ -600,6 +600,23 @@ TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
     bench::report("records_search_of_a_common_text_1000000_vs_bare_like_of_one_column", searchingCommon / bareOfTowns,
                   1);
     bench::report("records_file_with_vs_without_search_index_1000000", withTheIndex / withoutTheIndex, 1.15);
+
+    // The file stays the stock sqlite3's own: with the program closed, that tool finds it whole and changes a record,
+    // which the program's search then finds.
+    const QString file = imDB::imDBProps->imDBFile.NativePath();
+    stop();
+    QProcess stock;
+    stock.start("sqlite3", {"-bail", "-batch", file,
+                            "PRAGMA integrity_check; UPDATE im_addresses SET City = 'Stocktown' "
+                            "WHERE rowid = (SELECT max(rowid) FROM im_addresses);"});
+    ASSERT_TRUE(stock.waitForFinished(600'000));
+    EXPECT_EQ(stock.exitCode(), 0) << stock.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(stock.readAllStandardOutput()).trimmed(), "ok");
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    showTheBenchmarksList();
+    untilPainted([&] { controller().FillListboxWithSearchResult("%Stocktown%"); })();
+    EXPECT_EQ(list()->RowCount(), 1);
 }
 
 // The largest memory of the program at a million addresses, where the steps of a user include a search that finds more
