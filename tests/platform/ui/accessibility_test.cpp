@@ -1808,6 +1808,57 @@ TEST_F(Accessibility, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore
     EXPECT_THAT(notified(), testing::ElementsAre("Done")) << "the end of a long job";
 }
 
+// A program held just after a focus was told, as its main thread while a window loads what it shows, takes the
+// questions that a reader asked of that focus only once it goes on: the time held is neither quiet nor time in which
+// the reader caught up, and a rename a moment after tells nothing more. Held briefly, the quiet after the hold counts;
+// held past the longest time that a reader is behind, with the events coming thick after it, that time counts only
+// from the end of the hold.
+TEST_F(Accessibility, AControlRenamedJustAfterTheProgramWasHeldTellsNothingMore)
+{
+    const auto button = window->add<DesktopButton>({.bounds = {0, 0, 80, 30}, .text = "Cancel"});
+    const auto other = window->add<DesktopTextField>({.bounds = {0, 40, 100, 22}});
+    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto notified = [&] {
+        std::vector<std::string> texts;
+        for (const auto& one : events.take())
+            if (one.type == QAccessible::ObjectShow && !one.change.empty())
+                texts.push_back(one.change);
+        return texts;
+    };
+    struct Hold {
+        int milliseconds;
+        bool eventsAfter;
+        const char* caption;
+    };
+    for (const Hold hold : {Hold{1000, false, "Done"}, Hold{2500, true, "Closed"}}) {
+        SCOPED_TRACE(hold.milliseconds);
+        other->SetFocus();
+        letTheEventsDieDown();
+        button->SetFocus();
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold.milliseconds));
+        QElapsedTimer after;
+        after.start();
+        while (!after.hasExpired(300)) {
+            if (hold.eventsAfter) {
+                QAccessibleEvent named(other->widget(), QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&named);
+            }
+            QTest::qWait(10);
+        }
+        notified();
+        button->SetCaption(hold.caption);
+        settle();
+        QTest::qWait(200);
+        EXPECT_THAT(notified(), testing::IsEmpty()) << "told again what the focus tells";
+    }
+    letTheEventsDieDown();
+    button->SetCaption("Close");
+    settle();
+    EXPECT_THAT(notified(), testing::ElementsAre("Close"));
+}
+
 // A pop-up menu of the field's own that closes without a choice, as by Escape, gives the keys back to the field, of
 // which the toolkit tells nothing: the field is told again, so that a reader follows its caret on; after a choice,
 // what the choice does tells where the keys are.

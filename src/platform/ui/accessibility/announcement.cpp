@@ -18,9 +18,6 @@ namespace {
 // die down once its window is in front: a window that never stops telling would otherwise keep it for good.
 constexpr int kLookEveryMilliseconds = 50;
 constexpr int kLongestWaitMilliseconds = 10000;
-// A look that comes that much later than the one before, or than the start of the wait, finds the program held
-// meanwhile, which took none of the questions that the tools asked then: a busy main thread, or a loaded machine.
-constexpr int kHeldMilliseconds = 250;
 // A screen reader starts to read a window as it comes in front, asking of it as it reads: what waits for a window that
 // comes in front waits at least as long after that as the events must be quiet to count as died down, however quiet
 // they were before, where it was told in the moment that the window came, before the reader had begun.
@@ -44,8 +41,8 @@ public:
     // Since when the window has been in front while it waits, and whether it came in front meanwhile.
     QElapsedTimer inFront;
     bool came = false;
-    // Since the last look, or the start of the wait.
-    QElapsedTimer sinceLook;
+    // Whether the program was held between its looks.
+    accessibility::HeldLooks looks;
 };
 
 class NotificationReader : public QAccessibleWidget {
@@ -110,8 +107,7 @@ void announceOnceRead(QWidget* window, const QString& text)
         notification->look = new QTimer(notification);
         notification->look->setInterval(kLookEveryMilliseconds);
         QObject::connect(notification->look, &QTimer::timeout, notification, [notification] {
-            if (notification->sinceLook.restart() > kHeldMilliseconds)
-                accessibility::eventsWentUnheard();
+            notification->looks.held();
             if (!inFront(notification->window())) {
                 notification->inFront.invalidate();
                 notification->came = true;
@@ -129,7 +125,7 @@ void announceOnceRead(QWidget* window, const QString& text)
     }
     // Looked at first after the events of this turn of the event loop, which come before it.
     notification->inFront.invalidate();
-    notification->sinceLook.start();
+    notification->looks.start();
     notification->came = !inFront(notification->window());
     notification->look->start();
 }

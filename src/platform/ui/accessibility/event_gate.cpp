@@ -43,6 +43,8 @@ constexpr char kObjectEvents[] = "org.a11y.atspi.Event.Object";
 // question has come for three quarters of a second. A steady trickle, as of a clock, is no flood.
 constexpr int kQuietMilliseconds = 750;
 constexpr int kTrickle = 5;
+// A look that comes that much later than the one before finds the program held meanwhile.
+constexpr int kHeldMilliseconds = 250;
 
 QAccessible::UpdateHandler g_next = nullptr;
 // The menu told as opened in this turn of the event loop, and the item that it made current, which is told later; or
@@ -190,18 +192,26 @@ protected:
 
 // Marks the focus told as read once the events have died down, unless another was told meanwhile. Events that go on
 // coming past the time that a reader takes to catch up with a window's opening, as the progress of a long job, are no
-// flood that it is still behind: by then the focus counts as read.
-void watchFocusRead(quint64 count, QElapsedTimer since)
+// flood that it is still behind: by then the focus counts as read. A reader catches up only while the program takes
+// its questions, so the time that the program was held counts for none of that.
+struct FocusRead {
+    quint64 count = 0;
+    QElapsedTimer since;
+    qint64 held = 0;
+    accessibility::HeldLooks looks;
+};
+void watchFocusRead(FocusRead watch)
 {
     constexpr int kLookMilliseconds = 50;
     constexpr int kLongestBehindMilliseconds = 2000;
-    QTimer::singleShot(kLookMilliseconds, qApp, [count, since] {
-        if (g_told.count != count)
+    QTimer::singleShot(kLookMilliseconds, qApp, [watch]() mutable {
+        if (g_told.count != watch.count)
             return;
-        if (g_recent.settled() || since.hasExpired(kLongestBehindMilliseconds))
+        watch.held += watch.looks.held();
+        if (g_recent.settled() || watch.since.elapsed() - watch.held >= kLongestBehindMilliseconds)
             g_told.read = true;
         else
-            watchFocusRead(count, since);
+            watchFocusRead(watch);
     });
 }
 
@@ -214,9 +224,10 @@ void pass(QAccessibleEvent* event)
             if (g_told.count == count)
                 g_told.thisTurn = false;
         });
-        QElapsedTimer since;
-        since.start();
-        watchFocusRead(g_told.count, since);
+        FocusRead watch{.count = g_told.count};
+        watch.since.start();
+        watch.looks.start();
+        watchFocusRead(watch);
     }
     if (g_next)
         return g_next(event);
@@ -859,9 +870,17 @@ bool accessibility::eventsHaveSettled()
     return g_recent.settled();
 }
 
-void accessibility::eventsWentUnheard()
+qint64 accessibility::HeldLooks::held()
 {
+    if (!m_sinceLook.isValid()) {
+        m_sinceLook.start();
+        return 0;
+    }
+    const qint64 sinceLast = m_sinceLook.restart();
+    if (sinceLast <= kHeldMilliseconds)
+        return 0;
     g_recent.unheard();
+    return sinceLast;
 }
 
 void accessibility::installEventGate()

@@ -20,6 +20,8 @@
 // It also keeps the times of the events that it passed lately and of the questions that the tools asked.
 #pragma once
 
+#include <QElapsedTimer>
+
 class DesktopControl;
 
 namespace accessibility {
@@ -31,10 +33,21 @@ void installEventGate();
 // while its queue is long it drops what a control that has no focus announces. Hardly an event has come and hardly a
 // question has been asked for a while.
 bool eventsHaveSettled();
-// The program was held for a while and took no question meanwhile, as its main thread while a window loads what it
-// shows: the questions that the tools asked then come only now, so the quiet before counts for nothing, and the events
-// have died down once they have been quiet as long again.
-void eventsWentUnheard();
+
+// The looks of what waits for the events to die down, made every little while by a timer: one that comes much later
+// than the one before, or than the start, finds the program held meanwhile, as its main thread while a window loads
+// what it shows, or a loaded machine. It took none of the questions that the tools asked then, which come only now:
+// the quiet before counts for nothing, and the events have died down once they have been quiet as long again.
+class HeldLooks {
+public:
+    // The wait starts, or starts anew.
+    void start() { m_sinceLook.start(); }
+    // A look, which returns for how long the program was held since the one before: none where it was not.
+    qint64 held();
+
+private:
+    QElapsedTimer m_sinceLook;
+};
 
 // While one lives, the events count as not yet died down, as while a screen reader still reads a flood: a test that
 // looks at what waits for them holds them so, where a loaded machine could take the whole quiet over its own steps.
