@@ -896,9 +896,15 @@ def stops(key, count=None, goal=None):
 
     def press_once():
         # The next key once the program has dealt with this one, and the focus has come to a control of the window or
-        # stayed where it was, which raises no event.
+        # stayed where it was, which raises no event. The questions of KeysHandled are answered before a key that the
+        # program has not yet read, as one held by a turn of its own that lasts longer than the key takes to reach it
+        # on a quiet machine: in a round, where each key moves the focus until it comes back to a stop it has been at,
+        # a key that raised no event by then has not been dealt with for that alone, and the event that it raises
+        # later would be taken for the stop of the next. There only a key that raised none in the longest time of a
+        # step left the focus where it was.
+        waits_for_its_event = count is None and found and found[-1] is None
         if found and time.monotonic() - pressed[0] < LONGEST_STEP_SECONDS and \
-                (not keys.handled() or (found[-1] is not None and not landed(found[-1]))):
+                (not keys.handled() or waits_for_its_event or (found[-1] is not None and not landed(found[-1]))):
             return True
         # Where a stop is, as it is then: a key that turns a page hides the stops of the page before.
         if found and found[-1] is not None:
