@@ -49,10 +49,12 @@ print("reading", flush=True)
 sys.stdin.read()
 )";
 
+    // However long the interpreter takes to start, which took longer than ten seconds on a loaded machine; a process
+    // that ends without the line ends the wait.
     QString waitForLine()
     {
         while (!m_python.canReadLine())
-            if (!m_python.waitForReadyRead(10'000))
+            if (!m_python.waitForReadyRead(-1))
                 return {};
         return QString::fromUtf8(m_python.readLine()).trimmed();
     }

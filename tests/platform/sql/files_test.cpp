@@ -43,7 +43,9 @@ bool comesWithinTenSeconds(const std::function<bool()>& condition)
     return condition();
 }
 
-// The first row that another program's statement on the file gives, as python3's sqlite3 prints it.
+// The first row that another program's statement on the file gives, as python3's sqlite3 prints it. Waited for however
+// long the interpreter takes to start: on a loaded machine that took longer than ten seconds, and a process still
+// starting then had said nothing.
 QString anotherProgramsFirstRow(const FolderItem& file, const QString& statement)
 {
     QProcess python;
@@ -51,7 +53,7 @@ QString anotherProgramsFirstRow(const FolderItem& file, const QString& statement
                              "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
                              "print(c.execute(sys.argv[2]).fetchone())",
                              file.NativePath(), statement});
-    python.waitForFinished(10'000);
+    python.waitForFinished(-1);
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
@@ -409,7 +411,8 @@ TEST_P(Files, TheChangeCounterCountsEveryCommitAndKeepsTheLocksHeld)
                                  "isolation_level=None)\ntry:\n    c.execute('BEGIN IMMEDIATE')\n    "
                                  "print('locked')\nexcept sqlite3.OperationalError as e:\n    print(e)",
                                  file.NativePath()});
-        python.waitForFinished(10'000);
+        // However long the interpreter takes to start, as anotherProgramsFirstRow.
+        python.waitForFinished(-1);
         return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
     };
     db->ExecuteSQL("BEGIN IMMEDIATE");
