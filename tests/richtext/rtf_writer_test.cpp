@@ -358,7 +358,8 @@ TEST_F(RtfRoundTrip, AnotherReaderReadsTheSameText)
     process.setWorkingDirectory(dir.path());
     process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
                            "txt:Text (encoded):UTF8", "out.rtf"});
-    ASSERT_TRUE(process.waitForFinished(120000));
+    // However long it takes: making its profile anew took longer than two minutes on a loaded machine.
+    ASSERT_TRUE(process.waitForFinished(-1));
     QFile text(dir.filePath("out.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << process.readAllStandardError().toStdString();
     QString read = QString::fromUtf8(text.readAll());
