@@ -52,6 +52,11 @@ public:
     // should not wait for them: a header's press, whose list is read again first. Another write asked for meanwhile,
     // Save() and the program's end take this save in its turn as they would take one asked for by SaveBesideEvents.
     bool SaveBesideEventsAfterThisEvent();
+    // The same, with the settings taken once the call that `when` is handed is made, on the window's thread: a press
+    // of a header that reads a long list again makes it once the list's first rows have shown, which would otherwise
+    // wait behind the texts of every setting. The save waits in its turn until then, so that another write asked for,
+    // Save() and the program's end take it as they take the others.
+    bool SaveBesideEventsOnceCalled(const std::function<void(std::function<void()> save)>& when);
     // Runs `write`, which uses the connection that it is given and nothing else of the program, on that thread, for
     // another personal setting that a click stores in passing (the widths of a list's columns). One asked for while
     // another write beside the events is under way is made after it, in the order asked, so that none waits on the

@@ -142,6 +142,17 @@ bool imSupport::SaveBesideEventsAfterThisEvent()
     return true;
 }
 
+bool imSupport::SaveBesideEventsOnceCalled(const std::function<void(std::function<void()> save)>& when)
+{
+    if (!askForSave({}, {}))
+        return false;
+    when([this, alive = std::weak_ptr(m_writing.alive)] {
+        if (alive.lock())
+            takeTurns();
+    });
+    return true;
+}
+
 bool imSupport::askForSave(std::function<void()> failed, std::function<void()> stored)
 {
     if (!SupportDB)

@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "model/records/record_fields.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/timer.h"
 #include "windows/lists/list_sorting.h"
 
 #include <QHash>
@@ -81,6 +82,34 @@ void store(imModul module, const StoredSort& sort)
     imDB::SUPRT->MainListSortSettings = settings.ToString();
 }
 
+// How long the settings' save after a press waits at most for the first rows of the list that it reads again, as
+// from a server that has yet to answer.
+constexpr int kSaveWaitsForTheFirstRowsMs = 2000;
+
+// How long the window rests after the first rows have come before the save: it paints them first, and takes the events
+// that follow them, as the next pages and a key pressed meanwhile.
+constexpr int kSaveRestsAfterTheFirstRowsMs = 50;
+
+// Makes `save` a rest after the first rows of the list's fill have come, or its fill has ended without one; at the
+// latest after kSaveWaitsForTheFirstRowsMs.
+void afterTheFirstRows(imListbox& list, std::function<void()> save)
+{
+    const auto once = std::make_shared<std::function<void()>>(std::move(save));
+    const auto made = [once] {
+        if (const auto call = std::exchange(*once, {}))
+            call();
+    };
+    const auto connections = std::make_shared<std::pair<EventBase::Connection, EventBase::Connection>>();
+    const auto came = [&list, connections, made] {
+        list.RowsArrived.disconnect(connections->first);
+        list.AllRowsAdded.disconnect(connections->second);
+        callLater(kSaveRestsAfterTheFirstRowsMs, made);
+    };
+    connections->first = list.RowsArrived.connect(came);
+    connections->second = list.AllRowsAdded.connect(came);
+    callLater(kSaveWaitsForTheFirstRowsMs, made);
+}
+
 } // namespace
 
 void imMainListSort::SetFields(const imListbox& list, const std::vector<RecordField>& fields)
@@ -111,7 +140,13 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
     // finds the list sorted and its sort stored in memory. The settings are taken in an event of their own once the
     // press has ended, so that the window goes back to its events as soon as the list's statement has gone out: while
     // a million rows are let go of and read again, taking the text of every setting held the press as long as its fill.
-    imDB::SUPRT->SaveBesideEventsAfterThisEvent();
+    // Where the list's first rows are still to come, as from a reader of the statement, only once they have come and
+    // shown: taking those texts, some milliseconds, held them up where they came meanwhile.
+    if (list.isFilling() && list.arrivedRowCount() == 0)
+        imDB::SUPRT->SaveBesideEventsOnceCalled(
+            [&list](std::function<void()> save) { afterTheFirstRows(list, std::move(save)); });
+    else
+        imDB::SUPRT->SaveBesideEventsAfterThisEvent();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/base/thread.h"
 #include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 #include "support/base/event_loop.h"
@@ -41,6 +42,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <numeric>
 #include <optional>
@@ -442,6 +444,54 @@ TEST_F(ServerListing, ALongListsStatementsOrderByTheIdOnce)
         terms.removeDuplicates();
         EXPECT_EQ(terms.join(", "), order) << statement.toStdString();
     }
+}
+
+// A header's press that reads a long list again takes the personal settings for its save only once the list's first
+// rows have come, so that the texts of every setting do not hold them up; the save waits in its turn meanwhile, which
+// the program's end, or another write, makes as any other.
+TEST_F(ServerListing, AHeaderPressSavesItsSortOnceTheFirstRowsHaveCome)
+{
+    addAddresses(kLongList);
+    listAll();
+    idsOnceFilled();
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    const auto stored = [] { return WhileThePersonalSettingsAreCommitted::stored("MainListSortSettings"); };
+    const std::string before = stored();
+    const int city = 3;
+    // The save's turn looks at what the file holds first, on the window's thread.
+    std::atomic<int> looks = 0;
+    imDB::SUPRT->SupportDB->BeforeStatement = [&](const QString& sql) {
+        looks += isMainThread() && sql.contains("FROM settings") ? 1 : 0;
+    };
+    const auto unhook = qScopeGuard([] { imDB::SUPRT->SupportDB->BeforeStatement = nullptr; });
+    {
+        const HeldFeed held;
+        lists::clickHeader(list(), city);
+        ASSERT_TRUE(list()->isFilling());
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(list()->arrivedRowCount(), 0);
+        EXPECT_EQ(looks, 0);
+        EXPECT_TRUE(imDB::SUPRT->WritesWaiting());
+    }
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    const std::string rising = stored();
+    EXPECT_NE(rising, before);
+    EXPECT_EQ(rising, imDB::SUPRT->MainListSortSettings.toStdString());
+    idsOnceFilled();
+
+    // The end of the program before the first rows, as MakeWaitingWrites at its end, saves the falling sort.
+    {
+        const HeldFeed held;
+        lists::clickHeader(list(), city);
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        imDB::SUPRT->MakeWaitingWrites();
+        EXPECT_NE(stored(), rising);
+        EXPECT_EQ(stored(), imDB::SUPRT->MainListSortSettings.toStdString());
+    }
+    idsOnceFilled();
 }
 
 TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheLastOnesEnded)
