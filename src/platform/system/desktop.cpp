@@ -105,6 +105,11 @@ void openAside(const FolderItem& item, std::function<void()> failed, std::functi
 {
     if (!item.Exists())
         return report(failed);
+    // A desktop that has nothing for folders is known at once, where its launcher would look for a program for
+    // seconds and then be taken for one that has started one, or tell so late that its news takes the keys typed
+    // meanwhile.
+    if (item.IsFolder() && !g_opener && !fileManagerOnTheBus() && !opensFolders())
+        return report(failed);
     openAddress(addressOf(item), std::move(failed), std::move(taken));
 }
 

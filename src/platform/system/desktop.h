@@ -12,7 +12,8 @@ namespace desktop {
 // None of these waits for the desktop, which takes seconds to find that no program opens the request, and waits for
 // some programs to end: `failed` runs on the main thread when the desktop could not take the request, and `taken` once
 // it has, which is decided within seconds; without `taken`, `failed` runs whenever the desktop gives up, however late.
-// A request that is refused at once, as a missing item, calls `failed` in the same way.
+// A request that is refused at once, as a missing item or a folder where the desktop has nothing for folders, calls
+// `failed` in the same way.
 void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken = {});
 // Shows the item in the file manager, or else opens its folder; `failed` runs on the main thread, as soon as the call
 // has returned, where the desktop has nothing that could do either, as one without a file manager. Once a program has

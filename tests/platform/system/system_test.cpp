@@ -185,9 +185,22 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
     install("xdg-email", "exit 3");
     desktop::composeMailAside("subject", tools, answer.failed());
     EXPECT_EQ(answer.awaited(), "failed");
+    // A desktop that has no program for folders: the caller hears of it while the launcher, which would look for one
+    // for seconds and then be taken for a program that started, has not even been started.
+    const FolderItem release(support::inHome("release"));
+    const FolderItem started(support::inHome("started"));
+    install("xdg-mime", "exit 0");
+    install("xdg-open", "/bin/touch '" + started.NativePath() + "'\nwhile [ ! -e '" + release.NativePath() +
+                            "' ]; do /bin/sleep 0.01; done\nexit 3");
+    desktop::openAside(tools, answer.failed(), answer.taken());
+    EXPECT_EQ(answer.awaited(), "failed");
+    EXPECT_FALSE(started.Exists());
+    release.writeAll("");
+    release.Remove();
+    started.Remove();
+    install("xdg-mime", "[ \"$*\" = 'query default inode/directory' ] && echo folders.desktop");
     // Each launcher decides only once the call has returned: a call that waited for it would see it still undecided
     // when its moment is up, and take that for a program that has started.
-    const FolderItem release(support::inHome("release"));
     for (const auto& [script, said] :
          {std::pair{"exit 3", "failed"}, {"exit 0", "taken"}, {"/bin/sleep 6; exit 3", "taken"}}) {
         install("xdg-open", "while [ ! -e '" + release.NativePath() + "' ]; do /bin/sleep 0.01; done\n" + script);
@@ -204,7 +217,6 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
     // Where no file manager answers, the item's folder is opened by the program that the desktop has for folders.
     const FolderItem letter(support::inHome("letter.txt"));
     letter.writeAll("Dear Anna");
-    install("xdg-mime", "[ \"$*\" = 'query default inode/directory' ] && echo folders.desktop");
     install("xdg-open", "printf %s \"$1\" > '" + release.NativePath() + "'");
     desktop::revealAside(letter, answer.failed());
     EXPECT_TRUE(
@@ -212,9 +224,8 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
     release.Remove();
     // Where it has none, the caller hears of it while the launcher, which would look for one for seconds, has not even
     // been started: told as late as the launcher gives up, the news would take the keys typed meanwhile.
-    const FolderItem started(support::inHome("started"));
     install("xdg-mime", "exit 0");
-    install("xdg-open", "touch '" + started.NativePath() + "'\nwhile [ ! -e '" + release.NativePath() +
+    install("xdg-open", "/bin/touch '" + started.NativePath() + "'\nwhile [ ! -e '" + release.NativePath() +
                             "' ]; do /bin/sleep 0.01; done\nexit 3");
     desktop::revealAside(letter, answer.failed());
     EXPECT_EQ(answer.awaited(), "failed");

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -62,6 +63,14 @@ void standInForDesktopTools(const QString& folder)
     QDir().mkdir(folder);
     for (const char* tool : {"/xdg-open", "/xdg-email"})
         QFile::link("/bin/true", folder + tool);
+    // A desktop that names a program for folders, which the stand-in above then is; of other kinds the desktop's own
+    // tool is asked, where there is one.
+    const QString mimeTool = QStandardPaths::findExecutable("xdg-mime");
+    QFile mime(folder + "/xdg-mime");
+    mime.open(QFile::WriteOnly);
+    mime.write("#!/bin/sh\n[ \"$*\" = 'query default inode/directory' ] && echo folders.desktop && exit 0\n" +
+               (mimeTool.isEmpty() ? QByteArray("exit 1\n") : "exec '" + QFile::encodeName(mimeTool) + "' \"$@\"\n"));
+    mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
 }
 
