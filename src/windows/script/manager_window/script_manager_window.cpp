@@ -261,6 +261,9 @@ void WindowScriptClass::createBottomBar()
                                            9});
     fixColours(*tfColorPicker);
     tfColorPicker->SetHint(arbStrings::Cmd_Click());
+    // A reader would call the field by its hint, which names a click, and tell only the click.
+    tfColorPicker->SetAccessibleName(arbStrings::Color_Code());
+    tfColorPicker->SetAccessibleDescription(imStrings::imScriptColorFieldKeys());
     PushButtonScriptNew = button("PushButtonScriptNew", {619, 791, 120, 22}, Lock::RB, imStrings::imScriptNew(), 10);
     PushButtonScriptDelete =
         button("PushButtonScriptDelete", {619, 812, 120, 22}, Lock::RB, imStrings::imScriptDelete(), 11);
@@ -398,6 +401,13 @@ void WindowScriptClass::connectEvents()
         if (App().colPanel && Keyboard::CommandKey())
             App().colPanel->Show();
         return false;
+    });
+    // Alt+Down, the desktop's key for what a field offers, shows the panel to the keyboard.
+    tfColorPicker->KeyDown.connect([](const QString& key) {
+        if (key != Keys::Down || !Keyboard::AltKey() || Keyboard::ControlKey() || !App().colPanel)
+            return false;
+        App().colPanel->Show();
+        return true;
     });
     btnPrevious->Pressed.connect([this] { htmlViewHelp->GoBack(); });
     btnNext->Pressed.connect([this] { htmlViewHelp->GoForward(); });

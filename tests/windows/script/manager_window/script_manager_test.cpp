@@ -8,6 +8,7 @@
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/search_window.h"
 #include "controls/fields/field_control.h"
+#include "controls/helpers/color_panel.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
@@ -864,6 +865,30 @@ TEST_F(ScriptManager, TabIntoTheCodeTellsThatCtrlTabLeavesIt)
     click("ScriptEditor");
     EXPECT_EQ(window->Focus()->Name(), "ScriptEditor");
     EXPECT_EQ(Tooltips::shown(), "");
+}
+
+// The colour field is called by what it holds, not by its hint, which names a click, and Alt+Down shows the colour
+// panel to the keyboard; the colour picked there is written into the field.
+TEST_F(ScriptManager, TheColourFieldIsNamedAndItsPanelOpensByKeys)
+{
+    const auto window = open();
+    ASSERT_TRUE(App().colPanel);
+    const auto& field = window->tfColorPicker;
+    EXPECT_EQ(field->accessibleName(), "Color");
+    EXPECT_THAT(field->accessibleDescription().toStdString(), HasSubstr("Alt+Down"));
+    field->SetFocus();
+    for (const auto modifiers :
+         {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier | Qt::AltModifier}}) {
+        press(Qt::Key_Down, modifiers);
+        EXPECT_FALSE(App().colPanel->Visible()) << modifiers;
+    }
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(App().colPanel->Visible());
+    // As the panel reports a colour that the user picks.
+    App().colPanel->SetColor(QColor(255, 0, 0));
+    App().colPanel->ColorChanged();
+    EXPECT_EQ(field->Text(), "&cFF000000");
+    App().colPanel->Hide();
 }
 
 TEST_F(ScriptManager, RunsTheCodeAndShowsWhatItSaysOrWhyItFailed)
