@@ -55,7 +55,11 @@ public:
     EchoServer()
     {
         m_process.start("python3", {"-c", kEchoServer});
-        m_process.waitForReadyRead(10000);
+        // However long the interpreter takes to start, which took longer than ten seconds on a loaded machine, where
+        // every request went to port 0; a server that ends without telling its port ends the wait.
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                break;
         port = m_process.readLine().trimmed().toInt();
     }
     ~EchoServer()
