@@ -555,8 +555,11 @@ TEST_F(Boxes, OpenAFolderUnderARestingDragButNotAfterIt)
     EXPECT_FALSE(clubs->Expanded());
 
     imDB::SUPRT->DoConfirmKeywordLinking = false;
-    drags::dragAndDrop(lists::cell(addresses(), 0), folder, {},
-                       [&] { EXPECT_TRUE(waitUntil([&] { return clubs->Expanded(); })); });
+    // However late the machine lets the resting drag's timer come, it comes before one that is due after it.
+    drags::dragAndDrop(lists::cell(addresses(), 0), folder, {}, [&] {
+        waitOutTimersOf(imTreeBox::RestingDragMilliseconds);
+        EXPECT_TRUE(clubs->Expanded());
+    });
     EXPECT_FALSE(clubs.as<imTreeViewNode>()->imDrawFrame);
 }
 
