@@ -14,6 +14,7 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
@@ -761,13 +762,19 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
 TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
 {
     HeardEvents events;
-    openOn(WindowSettings::kUserPage);
-    EXPECT_THAT(events.pagesTold(), ElementsAre("USER page")) << "as it opens";
+    // The name waits for the events to die down, which a loaded machine keeps from coming for as long as the window
+    // waits at most: it is looked for once it waits no longer.
+    const auto pagesTold = [&events](const Ref<WindowSettings>& window) {
+        waitUntilEnded([&window] { return !accessibility::announcementWaits(window->widget()); });
+        return events.pagesTold();
+    };
+    auto window = openOn(WindowSettings::kUserPage);
+    EXPECT_THAT(pagesTold(window), ElementsAre("USER page")) << "as it opens";
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page"));
+    EXPECT_THAT(pagesTold(window), ElementsAre("ADMIN page"));
     press(Qt::Key_Escape);
-    openOn(WindowSettings::kAdminPage);
-    EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
+    window = openOn(WindowSettings::kAdminPage);
+    EXPECT_THAT(pagesTold(window), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
 // A page is built as it is first turned to, and its new controls tell so much that its name waits until they are read;
