@@ -140,10 +140,13 @@ TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
     lists::clickCell(window->imListboxMenus, 0);
     type(window->taDescription, "Name tags");
     addEntry();
-    for (const QString kind : {"UPDATE", "INSERT", "DELETE"}) {
-        SCOPED_TRACE(kind.toStdString());
+    // The menus' own statements alone: the search index's upkeep, begun behind the window as the list rests, has
+    // statements of these kinds too, and one begun during the click would fail in the save's place.
+    for (const QString statement :
+         {"UPDATE im_scriptmenu", "INSERT INTO `im_scriptmenu`", "DELETE FROM im_scriptmenu"}) {
+        SCOPED_TRACE(statement.toStdString());
         {
-            FailingStatement failure(imDB::connection(), 1, kind);
+            FailingStatement failure(imDB::connection(), 1, statement);
             click(window->pbSave);
             EXPECT_TRUE(failure.happened());
         }
