@@ -1745,23 +1745,35 @@ TEST_F(Accessibility, AControlWithTheKeysThatTakesAnotherNameTellsIt)
     EXPECT_THAT(told, testing::ElementsAre("Dates page")) << "the window tells it itself";
 }
 
-// A button with the keys that is renamed while the events of its window still come thick, as the progress window's
-// Cancel that becomes Done as a short job ends, tells nothing more: a reader behind the events reads its focus with
-// the new name. Renamed once they have died down, it tells the new name, once.
-TEST_F(Accessibility, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore)
-{
-    const auto button = window->add<DesktopButton>({.bounds = {0, 0, 80, 30}, .text = "Cancel"});
-    const auto other = window->add<DesktopTextField>({.bounds = {0, 40, 100, 22}});
-    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
-    HeardEvents events;
-    accessibility::installEventGate();
-    const auto notified = [&] {
+// A button "Cancel" with the keys to come, a field beside it, the window active, and what the tools hear from then on.
+class AccessibilityOfARename : public Accessibility {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(makeActive(*window));
+        events.emplace();
+        accessibility::installEventGate();
+    }
+    // The new names told since the last call.
+    std::vector<std::string> notified()
+    {
         std::vector<std::string> texts;
-        for (const auto& one : events.take())
+        for (const auto& one : events->take())
             if (one.type == QAccessible::ObjectShow && !one.change.empty())
                 texts.push_back(one.change);
         return texts;
-    };
+    }
+
+    const Ref<DesktopButton> button = window->add<DesktopButton>({.bounds = {0, 0, 80, 30}, .text = "Cancel"});
+    const Ref<DesktopTextField> other = window->add<DesktopTextField>({.bounds = {0, 40, 100, 22}});
+    std::optional<HeardEvents> events;
+};
+
+// A button with the keys that is renamed while the events of its window still come thick, as the progress window's
+// Cancel that becomes Done as a short job ends, tells nothing more: a reader behind the events reads its focus with
+// the new name. Renamed once they have died down, it tells the new name, once.
+TEST_F(AccessibilityOfARename, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore)
+{
     // The window's flood, with the focus in it and the rename a moment after.
     QElapsedTimer flood;
     flood.start();
@@ -1813,20 +1825,8 @@ TEST_F(Accessibility, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore
 // the reader caught up, and a rename a moment after tells nothing more. Held briefly, the quiet after the hold counts;
 // held past the longest time that a reader is behind, with the events coming thick after it, that time counts only
 // from the end of the hold.
-TEST_F(Accessibility, AControlRenamedJustAfterTheProgramWasHeldTellsNothingMore)
+TEST_F(AccessibilityOfARename, AControlRenamedJustAfterTheProgramWasHeldTellsNothingMore)
 {
-    const auto button = window->add<DesktopButton>({.bounds = {0, 0, 80, 30}, .text = "Cancel"});
-    const auto other = window->add<DesktopTextField>({.bounds = {0, 40, 100, 22}});
-    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
-    HeardEvents events;
-    accessibility::installEventGate();
-    const auto notified = [&] {
-        std::vector<std::string> texts;
-        for (const auto& one : events.take())
-            if (one.type == QAccessible::ObjectShow && !one.change.empty())
-                texts.push_back(one.change);
-        return texts;
-    };
     struct Hold {
         int milliseconds;
         bool eventsAfter;
